@@ -1,0 +1,17 @@
+#include "host/fatal_error.h"
+
+#include <cstdio>
+
+#include "host/process_exit.h"
+
+namespace {
+FatalMessagePresenter presenter = nullptr;
+}
+
+void setFatalMessagePresenter(FatalMessagePresenter p) { presenter = p; }
+
+void fatalError(const char* message) {
+  std::fprintf(stderr, "ombrevalisse: %s\n", message);
+  if (presenter != nullptr) presenter(message);
+  endProcess(kFatalExitCode);
+}

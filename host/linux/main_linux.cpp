@@ -1,0 +1,19 @@
+// The process entry on Linux.
+#include <SDL.h>
+
+#include "host/demo_entry.h"
+#include "host/fatal_error.h"
+
+namespace {
+
+// Fatal messages also go to a message box, for viewers who started the program from a desktop.
+void showMessageBox(const char* message) {
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Ombrevalisse", message, nullptr);
+}
+
+}  // namespace
+
+int main(int, char**) {
+  setFatalMessagePresenter(showMessageBox);
+  return runDemo();
+}

@@ -1,0 +1,3 @@
+#include "host/run_settings.h"
+
+RunSettings runSettings;

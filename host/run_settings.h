@@ -1,0 +1,17 @@
+// The viewer's choices for one run: written by the launcher, read-only afterwards.
+#pragma once
+
+#include <cstdint>
+
+struct RunSettings {
+  int32_t width = 1280;              // output size in pixels
+  int32_t height = 720;
+  int32_t fsaaSamples = 36;          // resolve samples, handed to the shaders as iFSAA
+  float soundTextureSize = 512.0f;   // side of the square sound block
+  int32_t samplesPerBlock = 262144;  // its square: stereo frames per block
+  int32_t sceneIndex = 0;            // row of the scene timeline to start from
+  int32_t mute = 0;                  // 1: the soundtrack is rendered as silence
+};
+
+// The settings of this run (one per process).
+extern RunSettings runSettings;

@@ -1,0 +1,32 @@
+// One frame of the production: the scene of the moment into the scene target, the post
+// pass into the post target (sampling the scene image), and the HUD pass into the window
+// (sampling the post image and the text texture). Every pass is one full-screen quad.
+#pragma once
+
+#include "render/gl_api.h"
+
+// An offscreen RGBA8 colour target of the run's size.
+struct OffscreenTarget {
+  GLuint framebuffer;
+  GLuint texture;
+};
+
+// Draws one quad from (-1, -1) to (1, 1) with the current program, then flushes.
+void drawFullScreenQuad();
+
+// Creates the scene target and the post target (same size and format). Leaves the scene
+// target's framebuffer bound and its texture bound to the active texture unit.
+void createSceneTarget();
+
+// The targets, for tools and tests; zero names before createSceneTarget.
+OffscreenTarget sceneTarget();
+OffscreenTarget postTarget();
+
+// The clock value the next drawFrame shows, in seconds.
+void setFrameTime(double t);
+double frameTime();
+
+// Draws the frame of frameTime() into the window's framebuffer (framebuffer 0), relying on
+// the viewport covering the run's size. A frame time above the end time ends the process
+// with exit code 0 before anything is drawn.
+void drawFrame();

@@ -1,0 +1,10 @@
+// A GL 3.0 compatibility context without a display, for tools, tests and benchmarks:
+// EGL on Mesa's surfaceless platform, with a pbuffer standing in for the window.
+#pragma once
+
+#include <string>
+
+// Creates the context once per process (later calls reuse it), makes a width x height
+// pbuffer current as framebuffer 0 and loads the GL entry points. On failure returns false
+// and describes why in *error.
+bool createHeadlessGlContext(int width, int height, std::string* error);
