@@ -1,0 +1,26 @@
+// The process entry on Windows: a GUI program without a console that takes no command line.
+#include <windows.h>
+
+#include "host/demo_entry.h"
+#include "host/fatal_error.h"
+
+namespace {
+
+// A fatal message in a message box. The desktop's display mode and the cursor come back
+// first, so the box can be read and dismissed even when the failure came after the switch
+// to the presentation's mode.
+void showMessageBox(const char* message) {
+  ChangeDisplaySettingsA(nullptr, 0);
+  ShowCursor(TRUE);
+  MessageBoxA(nullptr, message, "Ombrevalisse", MB_OK | MB_ICONERROR | MB_TOPMOST | MB_SETFOREGROUND);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // Window sizes and the display mode are in physical pixels: without this, a desktop with
+  // scaled text would stretch a smaller back buffer over the chosen resolution.
+  SetProcessDPIAware();
+  setFatalMessagePresenter(showMessageBox);
+  return runDemo();
+}

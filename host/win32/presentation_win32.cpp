@@ -1,0 +1,152 @@
+// The presentation on Windows: a borderless popup window of the run's size at the screen's
+// top-left corner, a full-screen display mode of that size, a double-buffered WGL context
+// and the window procedure that turns Escape, the right button and Space into actions.
+#include <windows.h>
+
+#include <string>
+
+#include "audio/playback.h"
+#include "host/fatal_error.h"
+#include "host/presentation.h"
+#include "host/process_exit.h"
+#include "render/gl_api.h"
+
+namespace {
+
+constexpr const char* kWindowClassName = "Quarzel Demo Window";
+constexpr const char* kWindowTitle = ":: Quarzel :: GO - MAKE A DEMO ::";
+
+// Kept for the whole run; nothing of it is ever released.
+HWND window = nullptr;
+HDC deviceContext = nullptr;
+HGLRC glContext = nullptr;
+
+LRESULT CALLBACK presentationWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_KEYDOWN:
+      if (wParam == VK_ESCAPE) endProcess(0);
+      // Every key-down of Space toggles once, auto-repeated ones included.
+      if (wParam == VK_SPACE) togglePause();
+      break;
+    case WM_RBUTTONDOWN:
+      endProcess(0);
+    case WM_CLOSE:
+      // The system's close command (Alt+F4, the task bar) ends the run as Escape does,
+      // instead of leaving the loop drawing into a destroyed window.
+      endProcess(0);
+    default:
+      break;
+  }
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+void registerWindowClass(HINSTANCE instance) {
+  WNDCLASSEXA windowClass = {};
+  windowClass.cbSize = sizeof(WNDCLASSEXA);
+  windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC;
+  windowClass.lpfnWndProc = presentationWindowProc;
+  windowClass.cbClsExtra = 0;
+  windowClass.cbWndExtra = 0;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconA(nullptr, IDI_WINLOGO);
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = nullptr;
+  windowClass.lpszMenuName = nullptr;
+  windowClass.lpszClassName = kWindowClassName;
+  windowClass.hIconSm = nullptr;
+  RegisterClassExA(&windowClass);
+}
+
+// A mode change that is not stored in the registry: the desktop comes back when the
+// process ends. If the display refuses the mode, the window of the chosen size stays.
+void switchDisplayMode(int width, int height) {
+  DEVMODEA mode;
+  ZeroMemory(&mode, sizeof mode);
+  mode.dmSize = sizeof(DEVMODEA);
+  mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  mode.dmPelsWidth = static_cast<DWORD>(width);
+  mode.dmPelsHeight = static_cast<DWORD>(height);
+  ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN);
+}
+
+PIXELFORMATDESCRIPTOR pixelFormatDescriptor() {
+  PIXELFORMATDESCRIPTOR descriptor;
+  ZeroMemory(&descriptor, sizeof descriptor);
+  descriptor.nSize = sizeof(PIXELFORMATDESCRIPTOR);
+  descriptor.nVersion = 1;
+  descriptor.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+  descriptor.iPixelType = PFD_TYPE_RGBA;
+  descriptor.cColorBits = 32;
+  descriptor.cDepthBits = 24;
+  descriptor.cStencilBits = 8;
+  descriptor.iLayerType = PFD_MAIN_PLANE;
+  return descriptor;
+}
+
+void* lookUpGlFunction(const char* name) {
+  return reinterpret_cast<void*>(wglGetProcAddress(name));
+}
+
+// Win32 error text for the fatal message, e.g. "The pixel format is invalid. (2000)".
+std::string lastErrorText() {
+  const DWORD code = GetLastError();
+  char text[256] = {};
+  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, code, 0, text, sizeof text, nullptr);
+  std::string result(text, length);
+  while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' ')) {
+    result.pop_back();
+  }
+  return result + " (" + std::to_string(code) + ")";
+}
+
+// The GL context the production cannot run without: a failure here ends the run with a
+// clear message instead of drawing nothing.
+void createGlContext() {
+  const PIXELFORMATDESCRIPTOR descriptor = pixelFormatDescriptor();
+  const int format = ChoosePixelFormat(deviceContext, &descriptor);
+  SetPixelFormat(deviceContext, format, &descriptor);
+  glContext = wglCreateContext(deviceContext);
+  if (glContext == nullptr) {
+    const std::string message =
+        "An OpenGL 3.0 compatibility context is required; none could be created: " + lastErrorText();
+    fatalError(message.c_str());
+  }
+  if (!wglMakeCurrent(deviceContext, glContext)) {
+    const std::string message = "The OpenGL context could not be made current: " + lastErrorText();
+    fatalError(message.c_str());
+  }
+}
+
+}  // namespace
+
+void openPresentation(const RunSettings& settings) {
+  const HINSTANCE instance = GetModuleHandleA(nullptr);
+  registerWindowClass(instance);
+  window = CreateWindowExA(0, kWindowClassName, kWindowTitle, WS_POPUP | WS_VISIBLE, 0, 0,
+                           settings.width, settings.height, nullptr, nullptr, instance, nullptr);
+  if (window == nullptr) {
+    const std::string message = "The presentation window could not be created: " + lastErrorText();
+    fatalError(message.c_str());
+  }
+  switchDisplayMode(settings.width, settings.height);
+  ShowWindow(window, SW_SHOWNORMAL);
+  UpdateWindow(window);
+  deviceContext = GetDC(window);
+  createGlContext();
+  requireCompatibilityGl30();
+  loadGlEntryPoints(lookUpGlFunction);
+  ShowCursor(FALSE);
+}
+
+int swapAndPoll() {
+  SwapBuffers(deviceContext);
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    // A quit request ends the loop; the messages queued behind it wait for the next call.
+    if (message.message == WM_QUIT) return 0;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  return 1;
+}
