@@ -1,0 +1,215 @@
+// The Fractal scene: its complex helpers, the two guarded cases of the fold and the traps,
+// and the pictures it draws.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "embedded_shaders.h"
+#include "tests/gl/harness/gl_test_harness.h"
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 36;
+
+// The scene unit with its entry renamed, so a probe can link against its functions.
+std::string fractalFunctions() {
+  std::string text = embedded::passes_fractal;
+  const std::string entry = "void main()";
+  const size_t at = text.find(entry);
+  EXPECT_NE(at, std::string::npos) << "the scene unit has no entry";
+  if (at != std::string::npos) text.replace(at, entry.size(), "void fractalEntry()");
+  return text;
+}
+
+std::string probeOf(const std::string& declarations, const std::string& body) {
+  return std::string("#version 130\n") + kProbePrelude + declarations +
+         "\nvoid main() {\n vec4 a = probeInput(0), r = vec4(0.);\n" + body + "\n gl_FragColor = r;\n}\n";
+}
+
+void setSceneUniforms(GLuint program, double time) {
+  glUniform1f(glGetUniformLocation(program, "iTime"), static_cast<float>(time));
+  glUniform2f(glGetUniformLocation(program, "iResolution"), float(kWidth), float(kHeight));
+}
+
+FloatImage drawFractal(double time) {
+  ensureGlContext();
+  static const GLuint program = linkTestProgram({embedded::passes_fractal});
+  return drawProgramToFloat(program, kWidth, kHeight, [&] { setSceneUniforms(program, time); });
+}
+
+// Per pixel, the trap values of the orbit the scene starts there (0, 0, 0 when it escapes).
+FloatImage drawTrapValues(double time) {
+  ensureGlContext();
+  static const std::string unit = fractalFunctions();
+  static const GLuint program = linkTestProgram({unit.c_str(), R"glsl(#version 130
+uniform float iTime;
+float scale;
+float nbeats;
+void beatclock(in float time, out float pulse, out float beats);
+void timenoise(out vec2 na);
+void startvalue(in vec2 fragCoord, in vec2 na, out vec2 uv);
+vec3 iterate(in vec2 cc);
+void main()
+{
+    beatclock(iTime, scale, nbeats);
+    vec2 na;
+    timenoise(na);
+    vec2 cc;
+    startvalue(gl_FragCoord.xy, na, cc);
+    gl_FragColor = vec4(iterate(cc), 1.);
+}
+)glsl"});
+  return drawProgramToFloat(program, kWidth, kHeight, [&] { setSceneUniforms(program, time); });
+}
+
+bool finite(const Vec4& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(p.w);
+}
+
+TEST(FractalScene, ComplexProductTable) {
+  struct Case {
+    float ax, ay, bx, by, rx, ry;
+  };
+  const std::vector<Case> cases = {
+      {1, 2, 3, 4, -5, 10}, {0, 1, 0, 1, -1, 0}, {2, 0, 0.5f, 0, 1, 0}, {-1, 1, -1, -1, 2, 0}, {0, 0, 7, 3, 0, 0},
+  };
+  std::vector<std::vector<Vec4>> rows;
+  for (const Case& c : cases) rows.push_back({{c.ax, c.ay, c.bx, c.by}});
+  const std::string unit = fractalFunctions();
+  const std::vector<Vec4> out =
+      evaluateProbe({unit.c_str()}, probeOf("vec2 cmul(in vec2 a, in vec2 b);", "r.xy = cmul(a.xy, a.zw);"), rows);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_FLOAT_EQ(out[i].x, cases[i].rx) << i;
+    EXPECT_FLOAT_EQ(out[i].y, cases[i].ry) << i;
+  }
+}
+
+TEST(FractalScene, FoldRemainderIsFiniteForZeroAndTinyPeriods) {
+  // z - period floor(z / period), with 0 where the period component is 0 or so small that
+  // the quotient overflows.
+  struct Case {
+    float zx, zy, px, py, rx, ry;
+  };
+  const std::vector<Case> cases = {
+      {1.3f, -0.2f, 0.5f, 0.5f, 0.3f, 0.3f},   // ordinary remainders in [0, period)
+      {1.3f, 0.7f, -0.5f, 2.f, -0.2f, 0.7f},   // a negative period gives a remainder in (period, 0]
+      {0.7f, 0.3f, 0.f, 0.5f, 0.f, 0.3f},      // zero period component
+      {0.7f, -1.1f, 0.f, -0.f, 0.f, 0.f},      // both components zero, one of them negative zero
+      {1.9f, 0.4f, 1e-39f, 0.25f, 0.f, 0.15f}, // a period too small to divide by
+      {-1.5f, 1.9f, 1e-30f, -1e-30f, 0.f, 0.f},// tiny periods: the remainder is within them
+  };
+  std::vector<std::vector<Vec4>> rows;
+  for (const Case& c : cases) rows.push_back({{c.zx, c.zy, c.px, c.py}});
+  const std::string unit = fractalFunctions();
+  const std::vector<Vec4> out = evaluateProbe(
+      {unit.c_str()}, probeOf("void wrapmod(in vec2 z, in vec2 period, out vec2 m);", "wrapmod(a.xy, a.zw, r.xy);"),
+      rows);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    ASSERT_TRUE(finite(out[i])) << i;
+    EXPECT_NEAR(out[i].x, cases[i].rx, 1e-5f) << i;
+    EXPECT_NEAR(out[i].y, cases[i].ry, 1e-5f) << i;
+  }
+}
+
+TEST(FractalScene, TrapRootIsZeroOnTheLevelLineBands) {
+  struct Case {
+    float dx, dy, dz, rx, ry, rz;
+  };
+  const std::vector<Case> cases = {
+      {-0.001f, -0.001f, -0.0001f, 0.f, 0.f, 0.f},  // the least values, on the level lines
+      {-0.0005f, 0.0004f, 0.f, 0.f, 0.02f, 0.f},    // inside one band, outside another
+      {0.25f, 0.01f, 1.f, 0.5f, 0.1f, 1.f},          // ordinary square roots
+  };
+  std::vector<std::vector<Vec4>> rows;
+  for (const Case& c : cases) rows.push_back({{c.dx, c.dy, c.dz, 0}});
+  const std::string unit = fractalFunctions();
+  const std::vector<Vec4> out = evaluateProbe(
+      {unit.c_str()}, probeOf("void traproot(in vec3 da, out vec3 root);", "traproot(a.xyz, r.xyz);"), rows);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    ASSERT_TRUE(finite(out[i])) << i;
+    EXPECT_NEAR(out[i].x, cases[i].rx, 1e-6f) << i;
+    EXPECT_NEAR(out[i].y, cases[i].ry, 1e-6f) << i;
+    EXPECT_NEAR(out[i].z, cases[i].rz, 1e-6f) << i;
+  }
+}
+
+TEST(FractalScene, OrbitsFarOutEscapeAndOrbitsNearTheOriginKeepFiniteTraps) {
+  // At scene time 0 (the uniform's default): the target is cc z z.
+  std::vector<std::vector<Vec4>> rows = {
+      {{3.f, 3.f, 0, 0}}, {{-2.5f, 0.4f, 0, 0}}, {{-3.f, 2.f, 0, 0}},  // escape at the first step
+  };
+  for (int i = 0; i < 40; ++i) rows.push_back({{-0.6f + 0.03f * i, 0.5f - 0.025f * i, 0, 0}});
+  const std::string unit = fractalFunctions();
+  const std::vector<Vec4> out =
+      evaluateProbe({unit.c_str()}, probeOf("vec3 iterate(in vec2 cc);", "r.xyz = iterate(a.xy);"), rows);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(out[i].x, 0.f) << i;
+    EXPECT_EQ(out[i].y, 0.f) << i;
+    EXPECT_EQ(out[i].z, 0.f) << i;
+  }
+  int trapped = 0;
+  for (size_t i = 3; i < out.size(); ++i) {
+    ASSERT_TRUE(finite(out[i])) << i;
+    EXPECT_GE(std::min({out[i].x, out[i].y, out[i].z}), 0.f) << i;
+    if (out[i].x + out[i].y + out[i].z > 0.f) ++trapped;
+  }
+  EXPECT_GT(trapped, 10);
+}
+
+TEST(FractalScene, EscapingOrbitPixelsAreBlack) {
+  for (double t : {0.2, 6.0, 12.5, 20.3, 25.0}) {
+    const FloatImage traps = drawTrapValues(t);
+    const FloatImage image = drawFractal(t);
+    int escaped = 0, coloured = 0;
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+      const Vec4& f = traps.pixels[i];
+      const Vec4& p = image.pixels[i];
+      if (f.x == 0.f && f.y == 0.f && f.z == 0.f) {
+        ++escaped;
+        EXPECT_EQ(p.x, 0.f) << "t = " << t << " pixel " << i;
+        EXPECT_EQ(p.y, 0.f) << "t = " << t << " pixel " << i;
+        EXPECT_EQ(p.z, 0.f) << "t = " << t << " pixel " << i;
+      } else if (std::max({p.x, p.y, p.z}) > 0.f) {
+        ++coloured;
+      }
+    }
+    EXPECT_GT(escaped, 0) << "t = " << t;
+    EXPECT_GT(coloured, 0) << "t = " << t;
+  }
+}
+
+TEST(FractalScene, BlackEverywhereFrom29) {
+  for (double t : {29.0, 29.4, 29.99, 30.0}) {
+    const FloatImage image = drawFractal(t);
+    for (const Vec4& p : image.pixels) {
+      ASSERT_EQ(p.x, 0.f) << "t = " << t;
+      ASSERT_EQ(p.y, 0.f) << "t = " << t;
+      ASSERT_EQ(p.z, 0.f) << "t = " << t;
+      ASSERT_EQ(p.w, 1.f) << "t = " << t;
+    }
+  }
+  // Before the fade the same view is coloured, so the black above is the fade's doing.
+  const FloatImage before = drawFractal(27.9);
+  const bool anyColour = std::any_of(before.pixels.begin(), before.pixels.end(),
+                                     [](const Vec4& p) { return std::max({p.x, p.y, p.z}) > 0.f; });
+  EXPECT_TRUE(anyColour);
+}
+
+TEST(FractalScene, FramesAreFiniteAndWithinTheUnitRange) {
+  // Across every blend of the target formulas and into the fade.
+  for (double t : {0.0, 2.2, 4.6, 9.0, 13.5, 17.9, 22.3, 26.0, 28.5}) {
+    const FloatImage image = drawFractal(t);
+    for (const Vec4& p : image.pixels) {
+      ASSERT_TRUE(finite(p)) << "t = " << t;
+      EXPECT_GE(std::min({p.x, p.y, p.z}), 0.f) << "t = " << t;
+      EXPECT_LE(std::max({p.x, p.y, p.z}), 1.f) << "t = " << t;
+      EXPECT_EQ(p.w, 1.f) << "t = " << t;
+    }
+  }
+}
+
+}  // namespace
