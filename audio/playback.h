@@ -1,14 +1,54 @@
-// Playback of the soundtrack and the demo clock derived from it.
+// Playback of the soundtrack and the demo clock derived from it. The clock is the audio
+// device's played frames / 44100 plus the start time; when no device opens it is a monotonic
+// clock from the start time that honours pause, so the production still plays, silently.
 #pragma once
 
-// Opens the audio output (not yet playing).
+#include <cstdint>
+
+#include "audio/audio_device.h"
+
+inline constexpr double kSecondsPerFrame = 1.0 / 44100.0;
+
+// The device that openWaveDevice opens (the OS entry sets it; tests set fakes). Without one
+// the run uses the fallback clock.
+void setAudioDevice(const AudioDevice* device);
+
+// Opens the audio output (not yet playing) and resets the clock: start offset 0, end time
+// 100, frame time 0. From now on togglePause acts.
 void openWaveDevice();
 
-// Starts playing from the start time of scene `sceneIndex` of the timeline.
+// Starts playing the sample buffer from the start time of scene `sceneIndex` (0 to 2) to
+// the end time 100.
 void startPlayback(int sceneIndex);
 
-// Pauses or resumes; does nothing before playback has started.
+// Plays the sample buffer from `startTime`; `endTime` is kept as the presentation's end.
+void playFrom(double startTime, double endTime);
+
+// The same over any buffer of `totalFrames` stereo frames (tests and tools).
+void playBufferFrom(const int16_t* frames, int32_t totalFrames, double startTime,
+                    double endTime);
+
+// Pauses when playing, resumes when paused; does nothing before openWaveDevice.
 void togglePause();
 
 // The presentation time in seconds; stands still while paused.
 double readClock();
+
+// The first frame played for `startTime`: trunc(44100 * startTime), kept inside the buffer
+// (0 when negative, totalFrames - 1 when beyond it; 0 for an empty buffer).
+int32_t clampedStartFrame(double startTime, int32_t totalFrames);
+
+// The clock value for a device that has played `framesPlayed` frames since a start at
+// `startOffset`: framesPlayed * (1 / 44100) + startOffset.
+double clockFromFrames(uint32_t framesPlayed, double startOffset);
+
+// State for tests and diagnostics.
+bool playbackPaused();
+bool playbackUsesFallbackClock();  // true when no device opened
+double playbackStartOffset();
+double playbackEndTime();
+
+// Replaces the fallback clock's time source (seconds, monotonic) and closes the playback
+// state again, for tests.
+void setPlaybackTimeSource(double (*now)());
+void resetPlayback();

@@ -1,0 +1,22 @@
+// The audio output each OS provides (audio/linux, audio/win32): one stream of interleaved
+// signed 16-bit stereo frames at 44100 Hz, played from memory that stays valid until the
+// process ends. The OS entry hands its device to playback with setAudioDevice (playback.h).
+#pragma once
+
+#include <cstdint>
+
+struct AudioDevice {
+  // Opens the output, not yet playing; false when no device can be had.
+  bool (*open)();
+
+  // Stops whatever plays, then plays `frameCount` frames from `frames` once, starting at
+  // once; the played count starts again from 0.
+  void (*play)(const int16_t* frames, uint32_t frameCount);
+
+  // Holds the stream at its position, and goes on from there.
+  void (*pause)();
+  void (*resume)();
+
+  // Frames played since the last play; stands still while paused.
+  uint32_t (*framesPlayed)();
+};

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "audio/playback.h"
+
+namespace {
+
+// A device that records what playback asks of it; its played count is set by the test.
+struct FakeDevice {
+  bool opens = true;
+  int openCalls = 0;
+  const int16_t* playedFrom = nullptr;
+  uint32_t playedCount = 0;
+  int playCalls = 0;
+  std::vector<char> calls;  // 'o'pen, 'p'lay, 'z' pause, 'r'esume
+  uint32_t frames = 0;
+  bool paused = false;
+};
+
+FakeDevice fake;
+
+const AudioDevice kFakeDevice = {
+    [] {
+      ++fake.openCalls;
+      fake.calls.push_back('o');
+      return fake.opens;
+    },
+    [](const int16_t* frames, uint32_t count) {
+      ++fake.playCalls;
+      fake.calls.push_back('p');
+      fake.playedFrom = frames;
+      fake.playedCount = count;
+      fake.frames = 0;
+      fake.paused = false;
+    },
+    [] {
+      fake.calls.push_back('z');
+      fake.paused = true;
+    },
+    [] {
+      fake.calls.push_back('r');
+      fake.paused = false;
+    },
+    [] { return fake.frames; },
+};
+
+// A hand-moved monotonic time for the fallback clock.
+double fakeNow = 0.0;
+double readFakeNow() { return fakeNow; }
+
+class PlaybackClock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake = FakeDevice();
+    fakeNow = 5000.0;
+    resetPlayback();
+    setPlaybackTimeSource(readFakeNow);
+    setAudioDevice(&kFakeDevice);
+    buffer.assign(2 * static_cast<size_t>(kTotalFrames), 0);
+  }
+  void TearDown() override {
+    setAudioDevice(nullptr);
+    setPlaybackTimeSource(nullptr);
+    resetPlayback();
+  }
+  // The frame a play started from, from the pointer the device received.
+  int64_t startFrameOfPlay() const { return (fake.playedFrom - buffer.data()) / 2; }
+
+  static constexpr int32_t kTotalFrames = 4456448;  // 17 blocks of 512 x 512
+  std::vector<int16_t> buffer;
+};
+
+TEST(PlaybackStartFrame, TruncatesAndClamps) {
+  struct Case {
+    double start;
+    int32_t total;
+    int32_t frame;
+  };
+  const Case cases[] = {
+      {0.0, 4456448, 0},
+      {static_cast<double>(28.2f), 4456448, 1243620},
+      {70.0, 4456448, 3087000},
+      {1.0 / 44100.0 * 0.999, 4456448, 0},
+      {-3.0, 4456448, 0},
+      {-1e-9, 4456448, 0},
+      {101.06, 4456448, 4456447},
+      {1e9, 4423680, 4423679},
+      {4456447.0 / 44100.0 + 1e-6, 4456448, 4456447},
+      {10.0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(clampedStartFrame(c.start, c.total), c.frame) << c.start << " " << c.total;
+  }
+}
+
+TEST(PlaybackClockValue, ProductFirstThenOffset) {
+  EXPECT_EQ(kSecondsPerFrame, 2.2675736961451248e-05);
+  EXPECT_EQ(clockFromFrames(0, 28.200000762939453), 28.200000762939453);
+  EXPECT_EQ(clockFromFrames(44100, 70.0), 71.0);
+  EXPECT_EQ(clockFromFrames(12345, 28.200000762939453),
+            12345.0 * 2.2675736961451248e-05 + 28.200000762939453);
+  // The count is unsigned 32-bit: the largest count stays positive.
+  EXPECT_GT(clockFromFrames(0xFFFFFFFFu, 0.0), 97000.0);
+}
+
+TEST_F(PlaybackClock, ScenesStartAtTheirFramesAndPlayTheRestOfTheBuffer) {
+  const struct {
+    int scene;
+    int64_t frame;
+    double offset;
+  } cases[] = {{0, 0, 0.0}, {1, 1243620, 28.200000762939453}, {2, 3087000, 70.0}};
+  openWaveDevice();
+  for (const auto& c : cases) {
+    playBufferFrom(buffer.data(), kTotalFrames, c.offset, 100.0);
+    EXPECT_EQ(startFrameOfPlay(), c.frame) << c.scene;
+    EXPECT_EQ(fake.playedCount, static_cast<uint32_t>(kTotalFrames - c.frame)) << c.scene;
+    EXPECT_EQ(readClock(), c.offset);
+    fake.frames = 441;
+    EXPECT_EQ(readClock(), 441 * kSecondsPerFrame + c.offset);
+  }
+}
+
+TEST_F(PlaybackClock, OutOfRangeStartsStayInsideTheBuffer) {
+  openWaveDevice();
+  playBufferFrom(buffer.data(), kTotalFrames, -2.5, 100.0);
+  EXPECT_EQ(startFrameOfPlay(), 0);
+  EXPECT_EQ(fake.playedCount, static_cast<uint32_t>(kTotalFrames));
+  EXPECT_EQ(readClock(), -2.5);  // the clock keeps the requested start
+  playBufferFrom(buffer.data(), kTotalFrames, 500.0, 100.0);
+  EXPECT_EQ(startFrameOfPlay(), kTotalFrames - 1);
+  EXPECT_EQ(fake.playedCount, 1u);
+}
+
+TEST_F(PlaybackClock, OpenResetsTheClockAndStartPlaybackUsesTheTimeline) {
+  openWaveDevice();
+  EXPECT_EQ(fake.openCalls, 1);
+  EXPECT_EQ(fake.playCalls, 0);  // open, idle
+  EXPECT_EQ(readClock(), 0.0);
+  EXPECT_EQ(playbackEndTime(), 100.0);
+  // Without a rendered sample buffer the device gets nothing to play, but the clock starts.
+  startPlayback(1);
+  EXPECT_EQ(fake.playCalls, 1);
+  EXPECT_EQ(playbackStartOffset(), 28.200000762939453);
+  EXPECT_FALSE(playbackUsesFallbackClock());
+}
+
+TEST_F(PlaybackClock, PauseAndResumeKeepTheClockContinuous) {
+  openWaveDevice();
+  playBufferFrom(buffer.data(), kTotalFrames, 70.0, 100.0);
+  fake.frames = 44100;
+  const double before = readClock();
+  togglePause();
+  EXPECT_TRUE(playbackPaused());
+  EXPECT_TRUE(fake.paused);
+  EXPECT_EQ(readClock(), before);  // the device's count stands still while paused
+  togglePause();
+  EXPECT_FALSE(playbackPaused());
+  EXPECT_FALSE(fake.paused);
+  EXPECT_EQ(readClock(), before);
+  fake.frames += 22050;
+  EXPECT_EQ(readClock(), 66150 * kSecondsPerFrame + 70.0);
+  EXPECT_EQ(fake.calls, (std::vector<char>{'o', 'p', 'z', 'r'}));
+}
+
+TEST_F(PlaybackClock, TogglePauseDoesNothingBeforeTheDeviceOpens) {
+  togglePause();
+  togglePause();
+  togglePause();
+  EXPECT_FALSE(playbackPaused());
+  EXPECT_TRUE(fake.calls.empty());
+  openWaveDevice();
+  playBufferFrom(buffer.data(), kTotalFrames, 0.0, 100.0);
+  EXPECT_FALSE(playbackPaused());
+  togglePause();  // the first press after loading pauses
+  EXPECT_TRUE(playbackPaused());
+  EXPECT_EQ(fake.calls, (std::vector<char>{'o', 'p', 'z'}));
+}
+
+TEST_F(PlaybackClock, FallbackClockRunsInRealTimeAndHonoursPause) {
+  for (const bool hasDevice : {true, false}) {
+    SCOPED_TRACE(hasDevice ? "device fails to open" : "no device");
+    resetPlayback();
+    fake = FakeDevice();
+    fake.opens = false;
+    setAudioDevice(hasDevice ? &kFakeDevice : nullptr);
+    openWaveDevice();
+    EXPECT_TRUE(playbackUsesFallbackClock());
+    fakeNow += 3.0;
+    EXPECT_EQ(readClock(), 0.0);  // stands at the start until playback starts
+    playBufferFrom(buffer.data(), kTotalFrames, 70.0, 100.0);
+    EXPECT_EQ(fake.playCalls, 0);
+    EXPECT_EQ(readClock(), 70.0);
+    fakeNow += 12.5;
+    EXPECT_EQ(readClock(), 82.5);
+    togglePause();
+    fakeNow += 40.0;
+    EXPECT_EQ(readClock(), 82.5);
+    togglePause();
+    fakeNow += 18.0;
+    EXPECT_EQ(readClock(), 100.5);  // runs past the end time, so the run ends by itself
+    EXPECT_TRUE(fake.calls.size() == (hasDevice ? 1u : 0u));
+  }
+}
+
+// Mute only silences the buffer; the played region and the clock are those of sound.
+TEST_F(PlaybackClock, SilentBufferPlaysAndClocksAlike) {
+  std::vector<int16_t> loud(buffer.size(), 1000);
+  std::vector<double> clocks;
+  std::vector<uint32_t> counts;
+  for (std::vector<int16_t>* samples : {&loud, &buffer}) {
+    resetPlayback();
+    fake = FakeDevice();
+    openWaveDevice();
+    playBufferFrom(samples->data(), kTotalFrames, 28.200000762939453, 100.0);
+    counts.push_back(fake.playedCount);
+    fake.frames = 123456;
+    clocks.push_back(readClock());
+  }
+  EXPECT_EQ(counts[0], counts[1]);
+  EXPECT_EQ(clocks[0], clocks[1]);
+}
+
+}  // namespace
