@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick
   pulseaudio pulseaudio-utils sox
+  g++-mingw-w64-x86-64 wine wine64
 )
 if [ -n "${OMBREVALISSE_EXTRA_PACKAGES:-}" ]; then
   # shellcheck disable=SC2206

@@ -1,6 +1,8 @@
 // The process entry on Windows: a GUI program without a console that takes no command line.
 #include <windows.h>
 
+#include "audio/playback.h"
+#include "audio/win32/audio_device_waveout.h"
 #include "host/demo_entry.h"
 #include "host/fatal_error.h"
 
@@ -22,5 +24,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // scaled text would stretch a smaller back buffer over the chosen resolution.
   SetProcessDPIAware();
   setFatalMessagePresenter(showMessageBox);
+  setAudioDevice(waveOutAudioDevice());
   return runDemo();
 }

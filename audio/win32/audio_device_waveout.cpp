@@ -1,0 +1,60 @@
+// The wave-out device: one open stream on WAVE_MAPPER without a callback, one header that
+// hands the rest of the sample buffer to the device in one piece, and the play position
+// read in samples. The device plays the buffer by itself; nothing here runs on its behalf.
+#include "audio/win32/audio_device_waveout.h"
+
+#include <windows.h>
+#include <mmsystem.h>
+
+namespace {
+
+// Kept for the whole run: the device is never closed and the header never released while
+// it plays.
+HWAVEOUT device = nullptr;
+WAVEHDR header = {};
+MMTIME position = {};
+
+bool openDevice() {
+  WAVEFORMATEX format = {};
+  format.wFormatTag = WAVE_FORMAT_PCM;
+  format.nChannels = 2;
+  format.nSamplesPerSec = 44100;
+  format.nAvgBytesPerSec = 44100 * 2 * 2;
+  format.nBlockAlign = 2 * 2;
+  format.wBitsPerSample = 16;
+  format.cbSize = 0;
+  device = nullptr;
+  const MMRESULT result = waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL);
+  if (result != MMSYSERR_NOERROR) device = nullptr;
+  position.wType = TIME_SAMPLES;
+  return device != nullptr;
+}
+
+void playFrames(const int16_t* frames, uint32_t frameCount) {
+  // Reset stops the device, hands the header back and sets the position to 0.
+  waveOutReset(device);
+  if ((header.dwFlags & WHDR_PREPARED) != 0) waveOutUnprepareHeader(device, &header, sizeof(WAVEHDR));
+  header = {};
+  header.lpData = reinterpret_cast<LPSTR>(const_cast<int16_t*>(frames));
+  header.dwBufferLength = frameCount * 4;
+  waveOutPrepareHeader(device, &header, sizeof(WAVEHDR));
+  waveOutWrite(device, &header, sizeof(WAVEHDR));
+}
+
+void pauseDevice() { waveOutPause(device); }
+
+void resumeDevice() { waveOutRestart(device); }
+
+uint32_t framesPlayed() {
+  // A device that cannot count samples answers in another unit; bytes convert exactly.
+  position.wType = TIME_SAMPLES;
+  waveOutGetPosition(device, &position, sizeof(MMTIME));
+  if (position.wType == TIME_BYTES) return position.u.cb / 4;
+  return position.u.sample;
+}
+
+const AudioDevice kWaveOutDevice = {openDevice, playFrames, pauseDevice, resumeDevice, framesPlayed};
+
+}  // namespace
+
+const AudioDevice* waveOutAudioDevice() { return &kWaveOutDevice; }
