@@ -1,0 +1,140 @@
+#include "tools/glyph_sheet_command.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "data/text_data.h"
+#include "embedded_shaders.h"
+#include "render/gl_api.h"
+#include "render/text_texture.h"
+#include "tools/command_line.h"
+#include "tools/headless_gl_context.h"
+#include "tools/headless_pipeline.h"
+#include "tools/png_writer.h"
+
+namespace {
+
+// Lines of text: line k (from the top) shows string k with its anchor four sizes in from
+// the left edge, shaded with the HUD's three-pixel edge. Lengths are measured in
+// thousandths of a pixel count, so that the text functions' "far away" value of 1 stays
+// far from any glyph, as it is in the HUD's screen-height units.
+const char* const kSheetUnit = R"glsl(#version 130
+uniform vec2 iResolution;
+uniform float iSize;
+void dstring(in vec2 x, in float ordinal, in float size, out float dst);
+void main()
+{
+    float pitch = 2.5 * iSize;
+    float line = floor((iResolution.y - gl_FragCoord.y) / pitch);
+    vec2 anchor = vec2(4. * iSize, iResolution.y - (line + .5) * pitch);
+    float d;
+    dstring((gl_FragCoord.xy - anchor) * 1e-3, line, iSize * 1e-3, d);
+    float u = clamp(.5 - d * 1e3 / 3., 0., 1.);
+    gl_FragColor = vec4(mix(vec3(.08, .07, .16), vec3(1.), u * u * (3. - 2. * u)), 1.);
+}
+)glsl";
+
+int usage(const char* problem) {
+  std::fprintf(stderr,
+               "ombrevalisse-render glyph-sheet: %s\n"
+               "usage: ombrevalisse-render glyph-sheet --text-size S --out FILE.png\n"
+               "  S: the string size in pixels (a character cell is 2 S wide), 1 to 100;\n"
+               "  the HUD at 720 lines uses 2.88 (credits), 7.2 (clock), 14.4 (group name)\n"
+               "  and 21.6 (title card)\n",
+               problem);
+  return 2;
+}
+
+bool compileInto(GLuint program, const char* source, std::string* error) {
+  GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    *error = std::string("compile failed: ") + log;
+    return false;
+  }
+  glAttachShader(program, shader);
+  return true;
+}
+
+}  // namespace
+
+int runGlyphSheetCommand(int argc, char** argv) {
+  double textSize = 0;
+  std::string out;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc) return usage(("missing value after " + arg).c_str());
+    const std::string value = argv[++i];
+    if (arg == "--text-size") {
+      const auto s = parseNumber(value);
+      if (!s || *s < 1.0 || *s > 100.0) return usage("--text-size needs a number from 1 to 100");
+      textSize = *s;
+    } else if (arg == "--out") {
+      out = value;
+    } else {
+      return usage(("unknown option " + arg).c_str());
+    }
+  }
+  if (textSize == 0 || out.empty()) return usage("--text-size and --out are required");
+
+  size_t longest = 0;
+  for (std::string_view s : textStrings()) longest = s.size() > longest ? s.size() : longest;
+  const int width = static_cast<int>(std::ceil((2.0 * static_cast<double>(longest) + 6.0) * textSize));
+  const int height = static_cast<int>(std::ceil(2.5 * kTextStringCount * textSize));
+
+  std::string error;
+  if (!createHeadlessGlContext(width, height, &error)) {
+    std::fprintf(stderr, "ombrevalisse-render glyph-sheet: no headless OpenGL: %s\n", error.c_str());
+    return 1;
+  }
+  GLuint program = glCreateProgram();
+  for (const char* source : {kSheetUnit, embedded::text_dstring, embedded::text_dglyph,
+                             embedded::text_rfloat, embedded::text_rshort, embedded::library_dbox,
+                             embedded::library_dlinesegment, embedded::library_stroke,
+                             embedded::library_smoothmin}) {
+    if (!compileInto(program, source, &error)) {
+      std::fprintf(stderr, "ombrevalisse-render glyph-sheet: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  glLinkProgram(program);
+  GLint linked = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (!linked) {
+    std::fprintf(stderr, "ombrevalisse-render glyph-sheet: link failed\n");
+    return 1;
+  }
+
+  glActiveTexture(GL_TEXTURE1);
+  uploadTextTexture();
+  glActiveTexture(GL_TEXTURE0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  glUseProgram(program);
+  glUniform2f(glGetUniformLocation(program, "iResolution"), static_cast<float>(width),
+              static_cast<float>(height));
+  glUniform1f(glGetUniformLocation(program, "iSize"), static_cast<float>(textSize));
+  glUniform1f(glGetUniformLocation(program, "iFontWidth"), static_cast<float>(kTextTextureWidth));
+  glUniform1i(glGetUniformLocation(program, "iFont"), 1);
+  glBegin(GL_QUADS);
+  glVertex3f(-1, -1, 0);
+  glVertex3f(-1, 1, 0);
+  glVertex3f(1, 1, 0);
+  glVertex3f(1, -1, 0);
+  glEnd();
+  glFinish();
+  glUseProgram(0);
+
+  if (!writePng(out, width, height, readWindowPixels(width, height), &error)) {
+    std::fprintf(stderr, "ombrevalisse-render glyph-sheet: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
