@@ -1,0 +1,182 @@
+#include "audio/sound_renderer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "data/song_data.h"
+#include "embedded_shaders.h"
+#include "host/fatal_error.h"
+#include "host/run_settings.h"
+#include "render/frame_pipeline.h"
+#include "render/gl_api.h"
+#include "render/load_progress.h"
+#include "render/packed_word_texture.h"
+
+namespace {
+
+GLuint songDataTexture = 0;  // the SongData word list as a 39 x 39 RGBA8 texture
+GLuint soundTarget = 0;      // framebuffer of the square block texture
+
+GLuint synthProgram = 0;
+GLint iSampleRateLocation = -1;
+GLint iBlockOffsetLocation = -1;
+GLint iTexSizeLocation = -1;
+GLint iSequenceLocation = -1;
+GLint iSequenceWidthLocation = -1;
+
+int32_t blockCount = 0;
+int32_t totalFrames = 0;
+uint16_t* samples = nullptr;  // the SampleBuffer; lives until the process ends
+
+// Block side in pixels, from the run's settings.
+int blockSide() { return static_cast<int>(runSettings.soundTextureSize); }
+
+// A failed compile or link goes to the debug log; the renderer goes on either way.
+void logSynthFailures(GLuint shader, GLuint program) {
+  if (gl.getShaderiv != nullptr && gl.getShaderInfoLog != nullptr) {
+    GLint compiled = GL_TRUE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled != GL_TRUE) {
+      GLint length = 0;
+      glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+      std::vector<char> log(static_cast<size_t>(length > 1 ? length : 1), '\0');
+      glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
+      std::fprintf(stderr, "shader compile failed: shaders/synth (ORDER)\n%s\n", log.data());
+    }
+  }
+  if (gl.getProgramiv != nullptr && gl.getProgramInfoLog != nullptr) {
+    GLint linked = GL_TRUE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+      GLint length = 0;
+      glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+      std::vector<char> log(static_cast<size_t>(length > 1 ? length : 1), '\0');
+      glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
+      std::fprintf(stderr, "program link failed: synthesizer\n%s\n", log.data());
+    }
+  }
+}
+
+}  // namespace
+
+int32_t soundBlockCountFor(int32_t samplesPerBlock) {
+  return static_cast<int32_t>(kSoundSampleRate * kSoundDuration / samplesPerBlock + 1.0);
+}
+
+int32_t soundTotalFramesFor(int32_t samplesPerBlock) {
+  return soundBlockCountFor(samplesPerBlock) * samplesPerBlock;
+}
+
+void convertSynthWords(uint16_t* words, size_t wordCount, bool mute) {
+  if (mute) {
+    std::memset(words, 0, wordCount * sizeof(uint16_t));
+    return;
+  }
+  for (size_t i = 0; i < wordCount; ++i) words[i] = static_cast<uint16_t>(words[i] + 0x8000u);
+}
+
+uint16_t* allocateSampleBuffer(size_t frameCount) {
+  void* memory = frameCount <= SIZE_MAX / (kSoundChannelCount * sizeof(uint16_t))
+                     ? std::calloc(frameCount, kSoundChannelCount * sizeof(uint16_t))
+                     : nullptr;
+  if (memory == nullptr) {
+    char message[160];
+    std::snprintf(message, sizeof message,
+                  "Not enough memory for the soundtrack: %.1f MB for %zu frames could not be allocated.",
+                  static_cast<double>(frameCount) * kSoundChannelCount * sizeof(uint16_t) / 1e6, frameCount);
+    fatalError(message);
+  }
+  return static_cast<uint16_t*>(memory);
+}
+
+void setUpSoundRenderer() { setUpSoundRendererWithSource(embedded::synth_source); }
+
+void setUpSoundRendererWithSource(const char* synthSource) {
+  const int size = blockSide();
+
+  // The song, two words per texel.
+  const std::vector<uint8_t> songTexels =
+      packWordTexels(songDataWords, song::kTextureWidth, song::kTextureHeight);
+  glGenTextures(1, &songDataTexture);
+  glBindTexture(GL_TEXTURE_2D, songDataTexture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, song::kTextureWidth, song::kTextureHeight, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, songTexels.data());
+
+  // The square target one block is drawn into.
+  glGenFramebuffers(1, &soundTarget);
+  glBindFramebuffer(GL_FRAMEBUFFER, soundTarget);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  GLuint targetTexture = 0;
+  glGenTextures(1, &targetTexture);
+  glBindTexture(GL_TEXTURE_2D, targetTexture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targetTexture, 0);
+
+  blockCount = soundBlockCountFor(runSettings.samplesPerBlock);
+  totalFrames = blockCount * runSettings.samplesPerBlock;
+  // A set-up that runs again (tools and tests) replaces the buffer of the previous one.
+  std::free(samples);
+  samples = allocateSampleBuffer(static_cast<size_t>(totalFrames));
+
+  const GLint length = static_cast<GLint>(std::strlen(synthSource));
+  const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
+  synthProgram = glCreateProgram();
+  glShaderSource(shader, 1, &synthSource, &length);
+  glCompileShader(shader);
+  glAttachShader(synthProgram, shader);
+  glLinkProgram(synthProgram);
+  logSynthFailures(shader, synthProgram);
+  glUseProgram(synthProgram);
+
+  iSampleRateLocation = glGetUniformLocation(synthProgram, "iSampleRate");
+  iBlockOffsetLocation = glGetUniformLocation(synthProgram, "iBlockOffset");
+  iTexSizeLocation = glGetUniformLocation(synthProgram, "iTexSize");
+  iSequenceLocation = glGetUniformLocation(synthProgram, "iSequence");
+  iSequenceWidthLocation = glGetUniformLocation(synthProgram, "iSequenceWidth");
+
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  addWidenedProgress(0.025);
+}
+
+void renderSoundBlock(int block) {
+  const int size = blockSide();
+  const int32_t samplesPerBlock = runSettings.samplesPerBlock;
+  const int32_t firstFrame = block * samplesPerBlock;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, soundTarget);
+  glUseProgram(synthProgram);
+  glViewport(0, 0, size, size);
+  glUniform1f(iSampleRateLocation, static_cast<float>(kSoundSampleRate));
+  glUniform1f(iBlockOffsetLocation, static_cast<float>(firstFrame));
+  glUniform1f(iTexSizeLocation, runSettings.soundTextureSize);
+  glUniform1i(iSequenceLocation, 0);
+  glUniform1f(iSequenceWidthLocation, static_cast<float>(song::kTextureWidth));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, songDataTexture);
+  drawFullScreenQuad();
+
+  uint16_t* blockWords = samples + static_cast<size_t>(firstFrame) * kSoundChannelCount;
+  glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, blockWords);
+  glFlush();
+  convertSynthWords(blockWords, static_cast<size_t>(samplesPerBlock) * kSoundChannelCount,
+                    runSettings.mute != 0);
+
+  addWidenedProgress(0.5 / blockCount);
+}
+
+int32_t soundBlockCount() { return blockCount; }
+
+int32_t soundTotalFrames() { return totalFrames; }
+
+const int16_t* sampleBuffer() { return reinterpret_cast<const int16_t*>(samples); }

@@ -1,0 +1,44 @@
+// The GPU sound renderer: draws the synthesizer over a square SoundTarget once per block of
+// stereo frames, reads each block back into the SampleBuffer and turns the synthesizer's
+// excess-32768 words into signed 16-bit PCM (or silence when muted).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr int kSoundSampleRate = 44100;     // frames per second
+inline constexpr double kSoundDuration = 100.0;    // seconds the production plays
+inline constexpr int kSoundChannelCount = 2;       // left word, then right word
+
+// Blocks of `samplesPerBlock` frames needed to hold the duration (one more than fit
+// into it), and the frames they hold.
+int32_t soundBlockCountFor(int32_t samplesPerBlock);
+int32_t soundTotalFramesFor(int32_t samplesPerBlock);
+
+// Turns `wordCount` words from the synthesizer into signed PCM in place: each word w becomes
+// (w + 0x8000) mod 0x10000, or 0 when `mute` is set.
+void convertSynthWords(uint16_t* words, size_t wordCount, bool mute);
+
+// Allocates `frameCount` zero-filled stereo frames; ends the process through fatalError
+// when the memory cannot be had.
+uint16_t* allocateSampleBuffer(size_t frameCount);
+
+// Uploads the SongData texture, creates the SoundTarget of the run's block size, allocates
+// the SampleBuffer, compiles and links the synthesizer and adds 0.025 to the loading
+// progress.
+void setUpSoundRenderer();
+
+// The same with another synthesizer text (tools and tests that probe the renderer).
+void setUpSoundRendererWithSource(const char* synthSource);
+
+// Renders block `block` (0 .. soundBlockCount() - 1) into its frames of the SampleBuffer,
+// converts them and adds 0.5 / soundBlockCount() to the loading progress.
+void renderSoundBlock(int block);
+
+// The block count and total frames of the set-up block size; 0 before set-up.
+int32_t soundBlockCount();
+int32_t soundTotalFrames();
+
+// The SampleBuffer: soundTotalFrames() interleaved stereo frames, signed 16-bit once their
+// block has been rendered; null before set-up.
+const int16_t* sampleBuffer();
