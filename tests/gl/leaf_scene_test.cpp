@@ -198,10 +198,10 @@ TEST(LeafScene, PictureIsMirrorSymmetricAboutTheVerticalCentreLine) {
         const Vec4 &a = image.at(x, y), &b = image.at(kWidth - 1 - x, y);
         const float d = std::max({std::abs(a.x - b.x), std::abs(a.y - b.y), std::abs(a.z - b.z)});
         ++mirrored;
-        if (d < 0.02f) ++close;
+        if (d < 0.01f) ++close;
       }
     }
-    EXPECT_GE(close, mirrored * 95 / 100) << "t = " << t;
+    EXPECT_GE(close, mirrored * 99 / 100) << "t = " << t;
   }
 }
 
