@@ -28,6 +28,13 @@ constexpr GlyphStroke kLeftUpper = seg(-.75, .75, -.75, 0);
 constexpr GlyphStroke kLeftLower = seg(-.75, 0, -.75, -.75);
 constexpr GlyphStroke kRightUpper = seg(.75, .75, .75, 0);
 constexpr GlyphStroke kRightLower = seg(.75, 0, .75, -.75);
+// Bars drawn as two halves that meet at x = 0: the digits that are outlined in the HUD
+// keep their open sides open (a hook beside a gap would close it in an outline), and the
+// halves keep the stroke counts of the fixed layout.
+constexpr GlyphStroke kTopLeftHalf = seg(-.75, .75, 0, .75);
+constexpr GlyphStroke kTopRightHalf = seg(0, .75, .75, .75);
+constexpr GlyphStroke kBottomLeftHalf = seg(-.75, -.75, 0, -.75);
+constexpr GlyphStroke kBottomRightHalf = seg(0, -.75, .75, -.75);
 // Short hooks that turn down from the top or up from the bottom at a corner.
 constexpr GlyphStroke kHookTopLeft = seg(-.75, .75, -.75, .45);
 constexpr GlyphStroke kHookTopRight = seg(.75, .75, .75, .45);
@@ -52,12 +59,12 @@ constexpr std::array<GlyphDrawing, kGlyphCount> kGlyphs = {{
            seg(.75, -.75, .75, .75)},
      {seg(.65, -.1, .65, -.65)}},
     {'1', {seg(0, -.75, 0, .75)}, {seg(-.1, -.75, -.1, 0)}},
-    {'2', {kTop, kRightUpper, kMiddle, kLeftLower, kBottom, kHookTopLeft}, {kThickRightUpper}},
-    {'3', {kTop, seg(-.25, 0, .75, 0), kBottom, kRight, kHookTopLeft, kHookBottomLeft},
+    {'2', {kTop, kRightUpper, kMiddle, kLeftLower, kBottomLeftHalf, kBottomRightHalf}, {kThickRightUpper}},
+    {'3', {kTopLeftHalf, kTopRightHalf, seg(-.25, 0, .75, 0), kBottom, kRightUpper, kRightLower},
      {kThickRightLower}},
     {'4', {kLeftUpper, kMiddle, seg(.35, .75, .35, -.75)}, {seg(.25, -.1, .25, -.65)}},
-    {'5', {kTop, kLeftUpper, kMiddle, kRightLower, kBottom, kHookBottomLeft}, {kThickRightLower}},
-    {'6', {kTop, kLeft, kBottom, kRightLower, kMiddle, kHookTopRight}, {kThickRightLower}},
+    {'5', {kTop, kLeftUpper, kMiddle, kRightLower, kBottomLeftHalf, kBottomRightHalf}, {kThickRightLower}},
+    {'6', {kTop, kLeft, kBottomLeftHalf, kBottomRightHalf, kRightLower, kMiddle}, {kThickRightLower}},
     {'7', {kTop, kRight, kHookTopLeft}, {kThickRightUpper}},
     {'8', {seg(-.5, .75, .5, .75), seg(-.5, .75, -.5, 0), seg(.5, .75, .5, 0), kMiddle, kLeftLower,
            kRightLower, kBottom},
@@ -91,8 +98,8 @@ constexpr std::array<GlyphDrawing, kGlyphCount> kGlyphs = {{
     {'p', {kLeft, kTop, kMiddle, kRightUpper}, {kThickLeftLower}},
     // The bowl sits left of a stem with a foot, so that "q" does not read as "9". The bowl's
     // lower stroke starts at a negative zero, which decodes as zero like any other.
-    {'q', {seg(-.75, .75, .35, .75), kLeftUpper, seg(-.75, -0.0, .35, 0), seg(.35, .75, .35, -.75)},
-     {seg(.35, -.75, .75, -.75)}},
+    {'q', {seg(-.75, .75, .25, .75), kLeftUpper, seg(-.75, -0.0, .25, 0), seg(.25, .75, .25, -.75)},
+     {seg(.25, -.75, .75, -.75)}},
     {'r', {kLeft, kTop, kRightUpper, kMiddle, seg(.35, 0, .35, -.75)}, {kThickLeftLower}},
     {'s', {kTop, kLeftUpper, kMiddle, kRightLower, kBottom, kHookTopRight, kHookBottomLeft},
      {kThickRightLower}},
