@@ -66,20 +66,36 @@ GLuint uploadPicture(const ScenePicture& picture) {
   return texture;
 }
 
-// The post program linked from its unit list.
-GLuint postProgram() {
-  static GLuint program = 0;
-  if (program == 0) {
-    const ShaderProgram& post = shaderPrograms[kPostProgram];
-    std::vector<const char*> sources;
-    for (int i = 0; i < post.unitCount; ++i) sources.push_back(shaderUnits[post.unitList[i]].source);
-    program = linkTestProgram(sources);
+// The post program linked from its unit list; `passUnit` replaces the post pass unit.
+GLuint linkPostProgram(const char* passUnit) {
+  const ShaderProgram& post = shaderPrograms[kPostProgram];
+  std::vector<const char*> sources;
+  for (int i = 0; i < post.unitCount; ++i) {
+    const ShaderUnit& unit = shaderUnits[post.unitList[i]];
+    sources.push_back(unit.source == embedded::passes_post ? passUnit : unit.source);
   }
+  return linkTestProgram(sources);
+}
+
+GLuint postProgram() {
+  static GLuint program = linkPostProgram(embedded::passes_post);
   return program;
 }
 
-FloatImage drawPost(const ScenePicture& picture, float t, float fsaa = 4.f) {
-  const GLuint program = postProgram();
+// The post program writing its colour before the final clamp, so that a NaN or an
+// infinity cannot hide behind it; 0 if the clamp is not where it is expected.
+GLuint unclampedPostProgram() {
+  static const std::string text = [] {
+    std::string source = embedded::passes_post;
+    const std::string clamped = "fragColor = vec4(clamp(col, 0., 1.), 1.);";
+    const size_t at = source.find(clamped);
+    return at == std::string::npos ? std::string() : source.replace(at, clamped.size(), "fragColor = vec4(col, 1.);");
+  }();
+  static GLuint program = text.empty() ? 0 : linkPostProgram(text.c_str());
+  return program;
+}
+
+FloatImage drawPost(const ScenePicture& picture, float t, float fsaa = 4.f, GLuint program = postProgram()) {
   const GLuint texture = uploadPicture(picture);
   FloatImage image = drawProgramToFloat(program, picture.width, picture.height, [&] {
     glActiveTexture(GL_TEXTURE0);
@@ -264,9 +280,11 @@ TEST_F(PostPass, NoPixelIsNaNAroundTheMosaicWindowAndWithTheEmblem) {
   const std::vector<float> open = gateTimes(true);
   std::vector<float> times = {61.2331f, 61.3f, 62.f, 66.f, 71.5f, 72.38f, 72.3849f};
   if (!open.empty()) times.push_back(open.front());
+  const GLuint unclamped = unclampedPostProgram();
+  ASSERT_NE(unclamped, 0u) << "the pass no longer ends with the expected clamp";
   const ScenePicture picture = variedPicture(64, 36);
   for (float t : times) {
-    const FloatImage image = drawPost(picture, t, 36.f);
+    const FloatImage image = drawPost(picture, t, 36.f, unclamped);
     int nonFinite = 0;
     for (const Vec4& p : image.pixels)
       if (!finite(p)) ++nonFinite;

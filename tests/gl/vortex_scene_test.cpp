@@ -94,8 +94,18 @@ std::vector<float> evaluateDvortex(const std::vector<Point>& points) {
   return d;
 }
 
-FloatImage drawVortex(float iTime, int w, int h) {
-  const GLuint program = linkTestProgram({embedded::passes_vortex});
+// The scene unit writing its colour before the final clamp, so that a NaN or an infinity
+// cannot hide behind it; empty if the clamp is not where it is expected.
+std::string vortexUnclamped() {
+  std::string text = embedded::passes_vortex;
+  const std::string clamped = "fragColor = vec4(clamp(col, 0., 1.), 1.);";
+  const size_t at = text.find(clamped);
+  if (at == std::string::npos) return {};
+  return text.replace(at, clamped.size(), "fragColor = vec4(col, 1.);");
+}
+
+FloatImage drawVortex(float iTime, int w, int h, const char* source = embedded::passes_vortex) {
+  const GLuint program = linkTestProgram({source});
   return drawProgramToFloat(program, w, h, [&] {
     glUniform1f(glGetUniformLocation(program, "iTime"), iTime);
     glUniform2f(glGetUniformLocation(program, "iResolution"), float(w), float(h));
@@ -177,12 +187,17 @@ TEST_F(VortexScene, NoPixelIsNaNAtAnyStage) {
   // Times across the switches: polar repetition, sectors, tiling, twelve layers, the layer
   // turn, the per-beat magnification, and the last frame of the scene.
   const float times[] = {0.f, 1.1f, 3.3f, 4.2f, 5.6f, 7.3f, 9.1f, 10.8f, 15.f, 17.9f, 30.f, 41.79f};
+  const std::string unclamped = vortexUnclamped();
+  ASSERT_FALSE(unclamped.empty()) << "the scene no longer ends with the expected clamp";
   for (float t : times) {
-    const FloatImage image = drawVortex(t, 64, 36);
+    // The colour before the clamp is finite everywhere ...
+    const FloatImage raw = drawVortex(t, 64, 36, unclamped.c_str());
     int nonFinite = 0;
-    for (const Vec4& p : image.pixels)
+    for (const Vec4& p : raw.pixels)
       if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(p.w)) ++nonFinite;
     EXPECT_EQ(nonFinite, 0) << "iTime " << t;
+    // ... and the written colour lies in [0, 1] with alpha 1.
+    const FloatImage image = drawVortex(t, 64, 36);
     for (const Vec4& p : image.pixels) {
       EXPECT_EQ(p.w, 1.f);
       EXPECT_GE(std::min({p.x, p.y, p.z}), 0.f);
