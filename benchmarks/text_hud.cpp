@@ -1,0 +1,72 @@
+// Milliseconds per HUD pass alone (resolve, band, title card, frame) at 1280 x 720 on the
+// headless context, over the post target as the picture: with 1 and 36 resolve samples, at
+// 12.3456 s (title card standing) and at 30 s (band only).
+//
+//   bench_text_hud [--benchmark_filter=...]
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "host/run_settings.h"
+#include "render/frame_pipeline.h"
+#include "render/gl_api.h"
+#include "render/shader_registry.h"
+#include "render/text_texture.h"
+#include "tools/headless_pipeline.h"
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+// One HUD pass into framebuffer 0, finished; returns its wall time in seconds.
+double drawHud(float time, float fsaa) {
+  const ShaderProgram& hud = shaderPrograms[kHudProgram];
+  const auto start = std::chrono::steady_clock::now();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glUseProgram(hud.handle);
+  glUniform2f(uniformLocation(hud, "iResolution"), static_cast<float>(kWidth), static_cast<float>(kHeight));
+  glUniform1f(uniformLocation(hud, "iFontWidth"), static_cast<float>(kTextTextureWidth));
+  glUniform1f(uniformLocation(hud, "iTime"), time);
+  glUniform1i(uniformLocation(hud, "iChannel0"), 0);
+  glUniform1i(uniformLocation(hud, "iFont"), 1);
+  glUniform1f(uniformLocation(hud, "iFSAA"), fsaa);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, postTarget().texture);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, textDataTexture());
+  drawFullScreenQuad();
+  glFinish();
+  glUseProgram(0);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  std::string error;
+  if (!prepareHeadlessPipeline(kWidth, kHeight, 36, &error)) {
+    std::fprintf(stderr, "bench_text_hud: no headless OpenGL: %s\n", error.c_str());
+    return 1;
+  }
+  // A real picture under the HUD: one whole frame fills the targets.
+  setFrameTime(12.3456);
+  drawFrame();
+
+  for (const float fsaa : {1.f, 36.f}) {
+    for (const float time : {12.3456f, 30.f}) {
+      const std::string name = "Hud/fsaa" + std::to_string(static_cast<int>(fsaa)) + "/t" +
+                               (time < 20.f ? std::string("12.3456") : std::string("30"));
+      benchmark::RegisterBenchmark(name.c_str(), [fsaa, time](benchmark::State& state) {
+        drawHud(time, fsaa);  // warm-up, not timed
+        for (auto _ : state) state.SetIterationTime(drawHud(time, fsaa));
+      })->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    }
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
