@@ -1,6 +1,8 @@
 #include "render/loader.h"
 
 #include "audio/playback.h"
+#include "audio/sound_renderer.h"
+#include "embedded_shaders.h"
 #include "host/presentation.h"
 #include "host/run_settings.h"
 #include "render/frame_pipeline.h"
@@ -22,15 +24,18 @@ void drawLoadingScreen() {
   glUseProgram(0);
 }
 
-void runLoader() {
+void runLoaderWithSynthSource(const char* synthSource) {
+  // The loading screen's own program first, so that it can show every later step.
   linkProgram(shaderPrograms[kLoadingScreenProgram], shaderUnits);
   createSceneTarget();
   drawLoadingScreen();
+  // Unit 26 is already compiled; its turn still counts.
   for (ShaderUnit& unit : shaderUnits) {
     compileUnit(unit);
     addUnitProgress();
     drawLoadingScreen();
   }
+  // Program 2 is linked again here; its new handle and locations serve from then on.
   for (ShaderProgram& program : shaderPrograms) {
     linkProgram(program, shaderUnits);
     addUnitProgress();
@@ -38,7 +43,15 @@ void runLoader() {
   }
   uploadTextTexture();
   drawLoadingScreen();
-  // The soundtrack steps join here once the GPU sound renderer lands.
+  setUpSoundRendererWithSource(synthSource);
+  drawLoadingScreen();
+  const int blocks = soundBlockCount();
+  for (int block = 0; block < blocks; ++block) {
+    renderSoundBlock(block);
+    drawLoadingScreen();
+  }
   glUseProgram(0);
   openWaveDevice();
 }
+
+void runLoader() { runLoaderWithSynthSource(embedded::synth_source); }

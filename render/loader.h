@@ -2,8 +2,15 @@
 // drawing the loading screen after every step.
 #pragma once
 
-// Runs every loading step in its fixed order.
+// Runs every loading step in its fixed order: the loading screen's program and the scene
+// target, the 30 unit compiles, the 6 program links, the text texture, the sound renderer
+// and every sound block, then the opening of the audio device. The loading screen is drawn
+// after each step (39 + sound blocks times).
 void runLoader();
 
-// Draws the loading screen with the current progress into the window, swaps and polls.
+// The same with another synthesizer text (tests that need a quick soundtrack).
+void runLoaderWithSynthSource(const char* synthSource);
+
+// Draws the loading screen with the current progress into the window, swaps and polls;
+// a quit request taken by the poll is dropped.
 void drawLoadingScreen();

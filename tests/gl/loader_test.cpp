@@ -1,0 +1,247 @@
+// The loader on a real GL context: its steps in order, the progress each loading screen
+// shows, and how many screens there are for each sound block size. The window's swap and
+// poll is replaced here by a recorder of each screen (this binary has no window).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "audio/playback.h"
+#include "audio/sound_renderer.h"
+#include "host/launcher_logic.h"
+#include "host/presentation.h"
+#include "host/run_settings.h"
+#include "render/frame_pipeline.h"
+#include "render/load_progress.h"
+#include "render/loader.h"
+#include "render/shader_registry.h"
+#include "render/text_texture.h"
+#include "tests/gl/harness/gl_test_harness.h"
+
+namespace {
+
+// What one loading screen showed and what existed when it was shown.
+struct ScreenRecord {
+  float progress;          // the progress value given to the loading screen
+  float shownProgress;     // iProgress read back from the program in use
+  GLint currentProgram;
+  GLuint loadingProgram;   // program 2's handle at the time
+  GLint framebuffer;
+  GLint viewport[4];
+  int compiledUnits;
+  int linkedPrograms;
+  GLuint sceneFramebuffer;
+  GLuint textTexture;
+};
+
+std::vector<ScreenRecord> screens;
+int pollAnswer = 1;  // what the recorder's poll answers; 0 stands for a quit request
+
+// The loaded program's uniform value, through the GL 2 query the table does not carry.
+float uniformValue(GLuint program, GLint location) {
+  using GetUniformfv = void (*)(GLuint, GLint, GLfloat*);
+  static auto getUniformfv = reinterpret_cast<GetUniformfv>(lookUpGlFunction("glGetUniformfv"));
+  float value = -1.0f;
+  if (getUniformfv != nullptr && location >= 0) getUniformfv(program, location, &value);
+  return value;
+}
+
+// A quick synthesizer: every frame the words 0xC000 (left) and 0x4000 (right).
+const char* const kQuickSynth = R"(#version 130
+uniform float iSampleRate;
+uniform float iBlockOffset;
+uniform float iTexSize;
+uniform sampler2D iSequence;
+uniform float iSequenceWidth;
+void main()
+{
+    gl_FragColor = vec4(0., 192. / 255., 0., 64. / 255.);
+}
+)";
+
+// Audio device stand-in that records when it was opened.
+int screensWhenOpened = -1;
+const AudioDevice kRecordingDevice = {
+    [] {
+      screensWhenOpened = static_cast<int>(screens.size());
+      return false;
+    },
+    [](const int16_t*, uint32_t) {},
+    [] {},
+    [] {},
+    [] { return 0u; },
+};
+
+class Loader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensureGlContext();
+    resetShaderRegistry();
+    resetLoadProgress();
+    resetPlayback();
+    setAudioDevice(&kRecordingDevice);
+    screens.clear();
+    pollAnswer = 1;
+    screensWhenOpened = -1;
+    saved = runSettings;
+    runSettings.width = 64;
+    runSettings.height = 36;
+  }
+  void TearDown() override {
+    runSettings = saved;
+    setAudioDevice(nullptr);
+    resetPlayback();
+    resetShaderRegistry();
+    resetLoadProgress();
+    glUseProgram(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  // Chooses the sound block size as the launcher does.
+  void chooseBlockSize(int option) { handleLauncherCommand(kSfxBufferControlId, option, runSettings); }
+
+  RunSettings saved;
+};
+
+// The progress the loading screens should show, in the precision of each step.
+std::vector<float> expectedProgress(int blocks) {
+  std::vector<float> values;
+  float p = 0.0f;
+  values.push_back(p);
+  for (int i = 0; i < 36; ++i) {
+    p += 1.0f / 180.0f;
+    values.push_back(p);
+  }
+  p = static_cast<float>(static_cast<double>(p) + 0.025);
+  values.push_back(p);
+  p = static_cast<float>(static_cast<double>(p) + 0.025);
+  values.push_back(p);
+  for (int b = 0; b < blocks; ++b) {
+    p = static_cast<float>(0.5 / blocks + static_cast<double>(p));
+    values.push_back(p);
+  }
+  return values;
+}
+
+TEST_F(Loader, ScreensFollowTheStepsInOrderAtTheDefaultBlockSize) {
+  // Other tests of this binary may have made these objects already; the loader makes new ones.
+  const GLuint sceneFramebufferBefore = sceneTarget().framebuffer;
+  const GLuint textTextureBefore = textDataTexture();
+  runLoaderWithSynthSource(kQuickSynth);
+  ASSERT_EQ(screens.size(), 56u);  // 39 + 17 blocks
+
+  const std::vector<float> expected = expectedProgress(17);
+  for (size_t i = 0; i < screens.size(); ++i) {
+    EXPECT_EQ(screens[i].progress, expected[i]) << "screen " << i;
+    EXPECT_EQ(screens[i].shownProgress, expected[i]) << "screen " << i;
+    EXPECT_EQ(screens[i].currentProgram, static_cast<GLint>(screens[i].loadingProgram)) << i;
+    EXPECT_NE(screens[i].loadingProgram, 0u) << i;
+    EXPECT_EQ(screens[i].framebuffer, 0) << i;
+    EXPECT_EQ(screens[i].viewport[2], 64) << i;
+    EXPECT_EQ(screens[i].viewport[3], 36) << i;
+  }
+  EXPECT_EQ(screens[30].progress, 0.16666667f);
+  EXPECT_EQ(screens[36].progress, 0.2f);
+  // Printed to seven digits: within half a unit of the last digit.
+  EXPECT_NEAR(screens[37].progress, 0.225, 5e-8);
+  EXPECT_NEAR(screens[38].progress, 0.25, 5e-8);
+  EXPECT_NEAR(screens[55].progress, 0.7500002, 5e-8);
+
+  // The first screen: only the loading screen's unit and program, and the scene target.
+  EXPECT_EQ(screens[0].compiledUnits, 1);
+  EXPECT_EQ(screens[0].linkedPrograms, 1);
+  EXPECT_NE(screens[0].sceneFramebuffer, 0u);
+  EXPECT_NE(screens[0].sceneFramebuffer, sceneFramebufferBefore);
+  EXPECT_EQ(screens[0].textTexture, textTextureBefore);
+  // One unit per screen; unit 26 was there already.
+  for (int i = 1; i <= 30; ++i) {
+    EXPECT_EQ(screens[i].compiledUnits, i <= 26 ? i + 1 : i) << i;
+    EXPECT_EQ(screens[i].linkedPrograms, 1) << i;
+  }
+  // One program per screen; program 2 gets a new handle when linked again.
+  for (int i = 31; i <= 36; ++i) {
+    EXPECT_EQ(screens[i].compiledUnits, 30) << i;
+    EXPECT_EQ(screens[i].linkedPrograms, i - 31 < 2 ? i - 30 + 1 : i - 30) << i;
+  }
+  EXPECT_EQ(screens[32].loadingProgram, screens[0].loadingProgram);
+  EXPECT_NE(screens[33].loadingProgram, screens[32].loadingProgram);
+  // The text texture between the program links and the sound set-up (which adds 0.025).
+  EXPECT_EQ(screens[36].textTexture, textTextureBefore);
+  EXPECT_NE(screens[37].textTexture, textTextureBefore);
+  EXPECT_NE(screens[37].textTexture, 0u);
+  EXPECT_EQ(soundBlockCount(), 17);
+
+  // The device opens after the last screen; the loader leaves no program in use, the
+  // window's framebuffer bound and the viewport covering the run's size.
+  EXPECT_EQ(screensWhenOpened, 56);
+  GLint program = -1, framebuffer = -1, viewport[4] = {};
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(program, 0);
+  EXPECT_EQ(framebuffer, 0);
+  EXPECT_EQ(viewport[2], 64);
+  EXPECT_EQ(viewport[3], 36);
+  // The soundtrack is complete: the quick synthesizer's level, converted to signed PCM.
+  ASSERT_NE(sampleBuffer(), nullptr);
+  const int32_t last = soundTotalFrames() - 1;
+  for (const int32_t frame : {0, 262144, last}) {
+    EXPECT_EQ(sampleBuffer()[2 * frame], 16384) << frame;
+    EXPECT_EQ(sampleBuffer()[2 * frame + 1], -16384) << frame;
+  }
+}
+
+TEST_F(Loader, LargestBlocksAdvanceByATenthEachAndSmallestInManySteps) {
+  struct Case {
+    int option;
+    int blocks;
+    double last;  // printed to seven digits
+    double step;
+  };
+  for (const Case& c : {Case{3, 5, 0.7500001, 0.1}, Case{0, 270, 0.7500013, 0.5 / 270}}) {
+    SCOPED_TRACE(c.blocks);
+    TearDown();
+    SetUp();
+    chooseBlockSize(c.option);
+    runLoaderWithSynthSource(kQuickSynth);
+    ASSERT_EQ(screens.size(), static_cast<size_t>(39 + c.blocks));
+    const std::vector<float> expected = expectedProgress(c.blocks);
+    for (size_t i = 0; i < screens.size(); ++i) {
+      EXPECT_EQ(screens[i].progress, expected[i]) << "screen " << i;
+    }
+    EXPECT_NEAR(screens.back().progress, c.last, 5e-8);
+    for (size_t i = 39; i < screens.size(); ++i) {
+      EXPECT_NEAR(screens[i].progress - screens[i - 1].progress, c.step, 1e-6) << i;
+    }
+  }
+}
+
+TEST_F(Loader, QuitRequestsDuringLoadingAreDropped) {
+  pollAnswer = 0;
+  chooseBlockSize(3);
+  runLoaderWithSynthSource(kQuickSynth);
+  EXPECT_EQ(screens.size(), 44u);
+  EXPECT_EQ(screensWhenOpened, 44);
+}
+
+}  // namespace
+
+// The window's swap and poll, replaced by a recorder of the loading screen just drawn.
+int swapAndPoll() {
+  ScreenRecord record{};
+  record.progress = loadProgress();
+  glGetIntegerv(GL_CURRENT_PROGRAM, &record.currentProgram);
+  record.loadingProgram = shaderPrograms[kLoadingScreenProgram].handle;
+  record.shownProgress =
+      uniformValue(static_cast<GLuint>(record.currentProgram),
+                   uniformLocation(shaderPrograms[kLoadingScreenProgram], "iProgress"));
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &record.framebuffer);
+  glGetIntegerv(GL_VIEWPORT, record.viewport);
+  for (const ShaderUnit& unit : shaderUnits) record.compiledUnits += unit.handle != 0 ? 1 : 0;
+  for (const ShaderProgram& program : shaderPrograms) {
+    record.linkedPrograms += program.handle != 0 ? 1 : 0;
+  }
+  record.sceneFramebuffer = sceneTarget().framebuffer;
+  record.textTexture = textDataTexture();
+  screens.push_back(record);
+  return pollAnswer;
+}
