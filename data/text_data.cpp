@@ -89,7 +89,7 @@ constexpr std::array<GlyphDrawing, kGlyphCount> kGlyphs = {{
     {'h', {kLeft, kRight, kMiddle}, {kThickRightLower}},
     {'i', {seg(0, -.75, 0, .75)}, {seg(.1, .75, .1, .35)}},
     {'j', {kRight, kBottom, seg(-.75, -.75, -.75, -.35)}, {kThickRightLower}},
-    {'k', {kLeft, seg(-.75, 0, .45, 0), seg(.75, .75, .75, .25), seg(.75, -.75, .75, -.25)},
+    {'k', {kLeft, kMiddle, seg(.25, 0, .25, .75), seg(.75, 0, .75, -.75)},
      {kThickLeftLower}},
     {'l', {kLeft, kBottom}, {kThickLeftLower}},
     {'m', {kLeft, kRight, kTop, seg(0, .75, 0, -.25)}, {kThickRightLower}},
