@@ -259,6 +259,41 @@ TEST_F(HudPass, TitleCardShowsWhiteLettersOnBlack) {
   EXPECT_GT(black, 2500);
 }
 
+TEST_F(HudPass, ClockAndCounterChangeOnlyInThePositionThatChanges) {
+  const int w = 640, h = 360;
+  const double a = static_cast<double>(w) / h;
+  const Picture picture = randomPicture(w, h, 3);
+  struct Case {
+    float before, after;
+    double anchorY;  // the clock's or the counter's row
+    int position;    // the one position whose digit differs
+  };
+  const Case cases[] = {
+      {12.3456f, 13.3456f, 0.4725, 4},  // 00:12 -> 00:13
+      {12.3456f, 12.3466f, 0.45, 4},    // 345 -> 346
+      {12.3456f, 12.4456f, 0.45, 2},    // 345 -> 445
+  };
+  for (const Case& c : cases) {
+    const FloatImage before = draw(picture, c.before, 1);
+    const FloatImage after = draw(picture, c.after, 1);
+    // The glyph square of that position, with the antialiasing margin.
+    const double cx = 0.43875 * a + (2.0 * c.position - 0.7) * 0.01;
+    const double half = 2 * 0.007 + 2.0 / h;
+    int changed = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const Vec4 p = before.at(x, y), q = after.at(x, y);
+        if (p.x == q.x && p.y == q.y && p.z == q.z) continue;
+        const Uv uv = uvOf(x, y, w, h);
+        ASSERT_LE(std::fabs(uv.x - cx), half) << "t " << c.after << " changed pixel " << x << "," << y;
+        ASSERT_LE(std::fabs(uv.y - c.anchorY), half) << "t " << c.after << " changed pixel " << x << "," << y;
+        ++changed;
+      }
+    }
+    EXPECT_GT(changed, 3) << "t " << c.after;
+  }
+}
+
 TEST_F(HudPass, FrameDarkensEveryEdge) {
   const int w = 320, h = 180;  // the frame is 0.9 pixels wide here
   const Picture picture = flatPicture(w, h, 255, 255, 255);
