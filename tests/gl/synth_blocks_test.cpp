@@ -202,6 +202,9 @@ TEST_F(SynthBlocks, ValueNoiseMeetsTheHashAtGridTimes) {
                0);
   expectValues("lpnoise(a.x, a.y) - .5 * (pseudorandom(a.z) + pseudorandom(a.w))",
                {{{v(5.5f / 64, 64, 5.f / 64, 6.f / 64)}, 0}, {{v(10.5f / 32, 32, 10.f / 32, 11.f / 32)}, 0}}, 1e-6);
+  // A quarter of the way the smoothstep has moved 0.15625 of the way.
+  expectValues("lpnoise(a.x, a.y) - mix(pseudorandom(a.z), pseudorandom(a.w), .15625)",
+               {{{v(5.25f / 64, 64, 5.f / 64, 6.f / 64)}, 0}, {{v(20.25f / 128, 128, 20.f / 128, 21.f / 128)}, 0}}, 1e-6);
   expectValues("reverb_phase(a.x, 0.)", {{{v(0.3)}, 0}}, 0);
 }
 

@@ -26,6 +26,12 @@ inline std::string driverWithoutEntry() {
   return s.substr(0, s.find("void main()"));
 }
 
+// The driver's fragment entry alone (pixel to time, packing), for probe synthesizers.
+inline std::string driverEntry() {
+  const std::string s = embedded::synth_driver;
+  return s.substr(s.find("void main()"));
+}
+
 // One probe unit: "#version 130", the probe prelude, the given synth texts and `body`.
 inline std::string synthProbe(const std::vector<std::string>& parts, const std::string& body) {
   std::string source = "#version 130\n";
