@@ -5,6 +5,56 @@
 const int DRUM_TRACK = 121;   // trk_syn of a drum track
 const int SIDECHAIN_DRUM = 0; // the drum number that ducks the synth tracks
 
+// The last module in [first, end) that has begun at BT (starts more than `pre` bars
+// before it), or `first` if none has.
+int lastBegunModule(int first, int end, float pre)
+{
+    int lo = first;
+    int hi = end - 1;
+    while (lo < hi)
+    {
+        int mid = (lo + hi + 1) / 2;
+        if (BT > mod_on(mid) - pre)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
+// The first module in [first, end) whose release has not ended at BT, or the last one if
+// all have.
+int firstReleasingModule(int first, int end, float rel)
+{
+    int lo = first;
+    int hi = end - 1;
+    while (lo < hi)
+    {
+        int mid = (lo + hi) / 2;
+        if (BT >= mod_off(mid) + rel)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+// The last note in [first, end) that has begun at B bars into its module, or `first`.
+int lastBegunNote(int first, int end, float B, float pre)
+{
+    int lo = first;
+    int hi = end - 1;
+    while (lo < hi)
+    {
+        int mid = (lo + hi + 1) / 2;
+        if (B > note_on(mid) - pre)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
 // Left and right sample at `time` seconds from the start of the song.
 vec2 mainSynth(float time)
 {
@@ -24,14 +74,12 @@ vec2 mainSynth(float time)
         float norm = trk_norm(trk);
         bool drumTrack = syn == DRUM_TRACK;
 
-        // Modules from the first one that has not ended its release up to the
-        // last one that has begun.
-        int _modU = tsep0;
-        while (_modU < tsep1 - 1 && BT > mod_on(_modU + 1) - pre)
-            ++_modU;
-        int _modL = tsep0;
-        while (_modL < tsep1 - 1 && BT >= mod_off(_modL) + rel)
-            ++_modL;
+        // Modules from the first one that has not ended its release (_modL; the last
+        // module if all have) up to the last one that has begun (_modU; the first module
+        // if none has). A track's modules ascend and do not overlap, so both bounds are
+        // found by bisection.
+        int _modU = lastBegunModule(tsep0, tsep1, pre);
+        int _modL = firstReleasingModule(tsep0, tsep1, rel);
 
         for (int _mod = _modL; _mod <= _modU; ++_mod)
         {
@@ -41,10 +89,10 @@ vec2 mainSynth(float time)
             int psep1 = ptn_sep(ptn + 1);
 
             // Notes in the same way, with the release in force now: on a drum
-            // track that is the release of the last drum note processed.
-            int _noteU = psep0;
-            while (_noteU < psep1 - 1 && B > note_on(_noteU + 1) - pre)
-                ++_noteU;
+            // track that is the release of the last drum note processed. Note starts
+            // ascend, so the last begun note is found by bisection; note ends need not,
+            // so the first sounding one is searched from the pattern's start.
+            int _noteU = lastBegunNote(psep0, psep1, B, pre);
             int _noteL = psep0;
             while (_noteL < psep1 - 1 && B >= note_off(_noteL) + rel)
                 ++_noteL;
