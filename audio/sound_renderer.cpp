@@ -84,8 +84,9 @@ uint16_t* allocateSampleBuffer(size_t frameCount) {
   if (memory == nullptr) {
     char message[160];
     std::snprintf(message, sizeof message,
-                  "Not enough memory for the soundtrack: %.1f MB for %zu frames could not be allocated.",
-                  static_cast<double>(frameCount) * kSoundChannelCount * sizeof(uint16_t) / 1e6, frameCount);
+                  "Not enough memory for the soundtrack: %.1f MB for %llu frames could not be allocated.",
+                  static_cast<double>(frameCount) * kSoundChannelCount * sizeof(uint16_t) / 1e6,
+                  static_cast<unsigned long long>(frameCount));
     fatalError(message);
   }
   return static_cast<uint16_t*>(memory);
