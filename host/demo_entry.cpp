@@ -1,17 +1,19 @@
 #include "host/demo_entry.h"
 
 #include "audio/playback.h"
+#include "host/launcher.h"
 #include "host/presentation.h"
 #include "host/run_settings.h"
 #include "render/frame_pipeline.h"
 #include "render/loader.h"
 
 int runDemo() {
-  // The launcher joins here; until then the run uses the default settings.
+  runLauncher();  // returns on "Offend!"; closing the form ends the process there
   openPresentation(runSettings);
   runLoader();
   startPlayback(runSettings.sceneIndex);
   int running = swapAndPoll();
+  // The frame follows the audio clock; drawFrame ends the process past the end time.
   while (running != 0) {
     setFrameTime(readClock());
     drawFrame();

@@ -1,6 +1,8 @@
 // The process entry on Linux.
 #include <SDL.h>
 
+#include "audio/linux/audio_device_sdl.h"
+#include "audio/playback.h"
 #include "host/demo_entry.h"
 #include "host/fatal_error.h"
 
@@ -15,5 +17,8 @@ void showMessageBox(const char* message) {
 
 int main(int, char**) {
   setFatalMessagePresenter(showMessageBox);
+  // Interrupt and terminate signals keep their usual effect instead of becoming quit events.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  setAudioDevice(&sdlAudioDevice());
   return runDemo();
 }

@@ -83,7 +83,9 @@ int swapAndPoll() {
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) endProcess(0);
         break;
       case SDL_QUIT:
-        endProcess(0);
+        // A quit request: the events behind it stay queued for the next call. The loader
+        // drops it and the main loop ends on it.
+        return 0;
       default:
         break;
     }

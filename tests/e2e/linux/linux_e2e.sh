@@ -1,0 +1,384 @@
+#!/usr/bin/env bash
+# End-to-end runs of the Linux production on a virtual X display with Mesa's GL, with a
+# PulseAudio daemon on a null sink (whose monitor records what played) or with no audio
+# server at all.
+#
+#   linux_e2e.sh SCENARIO EXE OUT_DIR CHECK_TOOL
+#
+# Scenarios: launcher_close, loading_escape, loading_right_button, vortex_sound_pause_escape,
+# fractal_to_the_end, fractal_without_audio_server. Screenshots, the recording and logs stay
+# in OUT_DIR. Exit status: 0 passed, 1 failed, 77 skipped (a needed program is missing).
+set -uo pipefail
+
+skip() { echo "SKIPPED: $*"; exit 77; }
+fail() { echo "FAILED: $*"; exit 1; }
+note() { echo "[$(date +%H:%M:%S)] $*"; }
+now() { date +%s.%N; }
+seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
+
+[ $# -eq 4 ] || fail "usage: $0 SCENARIO EXE OUT_DIR CHECK_TOOL"
+scenario=$1 exe=$2 out=$3 check=$4
+for program in Xvfb xdotool import convert; do
+  command -v "$program" >/dev/null || skip "$program is not installed (scripts/setup-debian.sh installs it)"
+done
+[ -x "$exe" ] || fail "$exe does not exist"
+rm -rf "$out"
+mkdir -p "$out"
+work=$(mktemp -d /tmp/ombrevalisse-linux-e2e.XXXXXX)
+
+xvfb_pid="" pulse_pid="" recorder_pid="" demo_pid=""
+cleanup() {
+  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
+  [ -n "$recorder_pid" ] && kill "$recorder_pid" 2>/dev/null
+  [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+# Audio clients never start a server of their own: a run without one stays without one.
+printf 'autospawn = no\n' >"$work/client.conf"
+export PULSE_CLIENTCONFIG=$work/client.conf
+unset PULSE_SERVER SDL_AUDIODRIVER
+# GTK without accessibility bus or settings daemon.
+export NO_AT_BRIDGE=1 GDK_BACKEND=x11
+
+start_display() {
+  # Xvfb picks a free display number itself and writes it to fd 3. The screen is larger
+  # than the run's 640 x 480, which the presentation then covers at the top-left corner.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$out/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  local i
+  for i in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || fail "Xvfb did not start (see $out/xvfb.log)"
+  export DISPLAY=:$(tr -d '\n' <"$work/display")
+  note "display $DISPLAY"
+}
+
+start_audio_server() {
+  command -v pulseaudio >/dev/null || skip "pulseaudio is not installed"
+  command -v parec >/dev/null || skip "parec is not installed (pulseaudio-utils)"
+  pulseaudio --daemonize=yes --exit-idle-time=-1 -n --load="module-null-sink sink_name=out" \
+    --load=module-native-protocol-unix >"$out/pulseaudio.log" 2>&1 ||
+    fail "pulseaudio did not start (see $out/pulseaudio.log)"
+  local i
+  for i in $(seq 50); do
+    [ -s "$XDG_RUNTIME_DIR/pulse/pid" ] && break
+    sleep 0.1
+  done
+  pulse_pid=$(cat "$XDG_RUNTIME_DIR/pulse/pid" 2>/dev/null)
+  [ -n "$pulse_pid" ] || fail "pulseaudio wrote no pid file"
+  parec -d out.monitor --format=s16le --rate=44100 --channels=2 >"$out/recording.s16" 2>"$out/parec.log" &
+  recorder_pid=$!
+  note "audio server $pulse_pid recording its null sink"
+}
+
+stop_recording() {
+  kill "$recorder_pid" 2>/dev/null
+  wait "$recorder_pid" 2>/dev/null
+  recorder_pid=""
+}
+
+start_demo() {
+  "$exe" >"$out/demo.log" 2>&1 &
+  demo_pid=$!
+  note "started the production (pid $demo_pid)"
+}
+
+demo_alive() { [ -n "$demo_pid" ] && kill -0 "$demo_pid" 2>/dev/null; }
+
+# Waits until the process ends or the limit passes; sets demo_rc (124 on timeout).
+wait_for_demo_exit() {
+  local limit=$1 deadline
+  deadline=$(awk -v n="$(now)" -v l="$limit" 'BEGIN { printf "%.3f", n + l }')
+  while kill -0 "$demo_pid" 2>/dev/null; do
+    if awk -v n="$(now)" -v d="$deadline" 'BEGIN { exit !(n > d) }'; then
+      demo_rc=124
+      return
+    fi
+    sleep 0.2
+  done
+  wait "$demo_pid"
+  demo_rc=$?
+  demo_pid=""
+}
+
+# The launcher: the window titled exactly so.
+wait_for_launcher() {
+  local i id
+  for i in $(seq 300); do
+    id=$(xdotool search --name '^Ombrevalisse/Quarzel$' 2>/dev/null | head -1)
+    [ -n "$id" ] && { launcher=$id; sleep 0.5; note "launcher window $launcher"; return; }
+    demo_alive || fail "the process ended before its launcher appeared (see $out/demo.log)"
+    sleep 0.2
+  done
+  fail "the launcher window did not appear"
+}
+
+# The presentation: the process's visible window of the run's size.
+wait_for_presentation() {
+  local i id geometry
+  for i in $(seq 300); do
+    for id in $(xdotool search --onlyvisible --pid "$demo_pid" 2>/dev/null); do
+      geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/^ *Geometry: //p')
+      if [ "$geometry" = 640x480 ]; then
+        presentation=$id
+        note "presentation window $presentation"
+        return
+      fi
+    done
+    demo_alive || fail "the process ended before its presentation appeared (see $out/demo.log)"
+    sleep 0.2
+  done
+  fail "no 640 x 480 presentation window after Offend!"
+}
+
+# Screenshot of the screen's top-left 640 x 480 (or of the launcher with "launcher") as PNG
+# and raw RGB.
+screenshot() {
+  local name=$1
+  if [ "${2:-}" = launcher ]; then
+    import -window root -crop 300x360+200+200 +repage "$out/$name.png"
+  else
+    import -window root -crop 640x480+0+0 +repage "$out/$name.png"
+  fi
+  convert "$out/$name.png" -depth 8 "rgb:$out/$name.rgb"
+}
+
+# The Mute box's square, 16 x 16 pixels at client (14, 42) of the launcher at (200, 200).
+mute_square() {
+  xdotool mousemove --window "$launcher" 60 330  # off the box, so it shows no hover shade
+  sleep 0.4
+  import -window root -crop 16x16+214+242 +repage "$out/mute_$1.png"
+  convert "$out/mute_$1.png" -depth 8 "rgb:$out/$1.rgb"
+}
+
+same_picture() { cmp -s "$out/$1.rgb" "$out/$2.rgb"; }
+
+# ---- The launcher ------------------------------------------------------------------------
+
+# Client positions (the launcher has no frame here): list arrows, the Mute box, the button.
+resolution_arrow="265 22" fsaa_arrow="265 72" sfx_arrow="265 102" scene_arrow="265 132"
+mute_box="22 50" offend_button="230 270"
+
+click() { xdotool mousemove --window "$launcher" $1 click 1; sleep 0.4; }
+
+# Opens a list and moves its selection with the arrow keys, then takes it with Return.
+choose() {
+  local arrow=$1 key=$2 count=$3 i
+  click "$arrow"
+  for i in $(seq "$count"); do xdotool key "$key"; done
+  xdotool key Return
+  sleep 0.4
+}
+
+check_launcher() {
+  local geometry x y w h
+  geometry=$(xdotool getwindowgeometry --shell "$launcher")
+  x=$(sed -n 's/^X=//p' <<<"$geometry") y=$(sed -n 's/^Y=//p' <<<"$geometry")
+  w=$(sed -n 's/^WIDTH=//p' <<<"$geometry") h=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
+  echo "launcher ${w}x${h} at ($x, $y)"
+  [ "$x" -eq 200 ] && [ "$y" -eq 200 ] || fail "the launcher is not at (200, 200) but at ($x, $y)"
+  [ "$w" -eq 300 ] && [ "$h" -eq 360 ] || fail "the launcher is not 300 x 360 but ${w}x${h}"
+  screenshot launcher launcher
+  # Mute: each click toggles the mark that the logic sets (the box's square only, since the
+  # focus moves too).
+  mute_square unmarked
+  click "$mute_box"
+  mute_square marked
+  click "$mute_box"
+  mute_square unmarked_again
+  same_picture unmarked marked && fail "a click on Mute does not set its mark"
+  same_picture unmarked unmarked_again || fail "a second click on Mute does not clear its mark"
+  echo "Mute: one click marks the box, a second click clears it"
+}
+
+# 640*480, "1x (None)", the sound block option and the scene, then "Offend!".
+start_small_run() {
+  local block_key=$1 block_steps=$2 scene_steps=$3
+  choose "$resolution_arrow" Down 6
+  choose "$fsaa_arrow" Up 5
+  [ "$block_steps" -gt 0 ] && choose "$sfx_arrow" "$block_key" "$block_steps"
+  [ "$scene_steps" -gt 0 ] && choose "$scene_arrow" Down "$scene_steps"
+  screenshot launcher_chosen launcher
+  click "$offend_button"
+  note "pressed Offend!"
+  wait_for_presentation
+  xdotool search --name '^Ombrevalisse/Quarzel$' >/dev/null 2>&1 && fail "the launcher is still open after Offend!"
+  # Keys go to the focused window, as they do from a viewer's keyboard.
+  xdotool mousemove --window "$presentation" 320 240
+  xdotool windowfocus "$presentation" 2>/dev/null
+}
+
+key() { xdotool key "$1"; }
+
+# Waits for the first sound at the audio server; sets sound_started.
+wait_for_sound() {
+  local i
+  sound_started=""
+  for i in $(seq 1200); do
+    if "$check" onset --recording "$out/recording.s16" >/dev/null 2>&1; then
+      sound_started=$(now)
+      note "the sound started"
+      return
+    fi
+    demo_alive || fail "the process ended before the sound started (see $out/demo.log)"
+    sleep 0.5
+  done
+  fail "no sound reached the audio server within 10 minutes"
+}
+
+# ---- Scenarios ---------------------------------------------------------------------------
+
+launcher_close() {
+  start_display
+  start_demo
+  wait_for_launcher
+  check_launcher
+  "$check" close-window --window "$launcher" || fail "could not ask the launcher to close"
+  wait_for_demo_exit 20
+  [ "$demo_rc" -eq 0 ] || fail "closing the launcher ended the process with $demo_rc, not 0"
+  echo "PASSED: the launcher showed at its place, Mute toggled, closing it ended the process with 0"
+}
+
+# A run of 128 x 128 sound blocks (many short loading steps), checked on its loading screen.
+start_and_see_loading() {
+  start_display
+  start_demo
+  wait_for_launcher
+  start_small_run Up 2 0
+  sleep 3
+  demo_alive || fail "the process ended during loading (see $out/demo.log)"
+  screenshot loading
+  "$check" match-loading --image "$out/loading.rgb" --size 640x480 ||
+    fail "the screen does not show the loading screen (see $out/loading.png)"
+}
+
+loading_escape() {
+  start_and_see_loading
+  local pressed
+  pressed=$(now)
+  key Escape
+  wait_for_demo_exit 15
+  echo "the process ended $(seconds_between "$pressed" "$(now)") s after Escape"
+  [ "$demo_rc" -eq 0 ] || fail "Escape during loading gave $demo_rc, not exit code 0"
+  echo "PASSED: the loading screen showed and Escape ended the process with 0"
+}
+
+loading_right_button() {
+  start_and_see_loading
+  # The left button and Space do nothing yet.
+  xdotool click 1
+  key space
+  sleep 2
+  demo_alive || fail "a left click or Space ended the process during loading"
+  xdotool click 3
+  wait_for_demo_exit 15
+  [ "$demo_rc" -eq 0 ] || fail "the right button during loading gave $demo_rc, not exit code 0"
+  echo "PASSED: left click and Space did nothing, the right button ended the process with 0"
+}
+
+# From Vortex Scene with sound: the frame follows the clock, Space holds picture and sound
+# and Space again resumes them, Escape ends with 0; the recording is the soundtrack from
+# 28.2 s with the pause in it.
+vortex_sound_pause_escape() {
+  start_display
+  start_audio_server
+  start_demo
+  wait_for_launcher
+  start_small_run Down 1 1
+  wait_for_sound
+  sleep 4
+  local shot_at
+  shot_at=$(now)
+  screenshot frame
+  sleep 1
+  key space
+  local paused_at resumed_at
+  paused_at=$(now)
+  note "paused"
+  # A frame drawn before the key was taken may still be on its way: wait for it.
+  sleep 2.5
+  screenshot still_1
+  sleep 1.5
+  screenshot still_2
+  key space
+  resumed_at=$(now)
+  note "resumed"
+  sleep 2.5
+  screenshot moving
+  sleep 1
+  demo_alive || fail "the process ended during the run (see $out/demo.log)"
+  key Escape
+  wait_for_demo_exit 15
+  [ "$demo_rc" -eq 0 ] || fail "Escape during the run gave $demo_rc, not exit code 0"
+  stop_recording
+  same_picture still_1 still_2 || fail "the picture moved while paused"
+  same_picture still_2 moving && fail "the picture did not move on after the pause"
+  local pause_length around
+  pause_length=$(seconds_between "$paused_at" "$resumed_at")
+  around=$(awk -v s="$sound_started" -v t="$shot_at" 'BEGIN { printf "%.2f", 28.2 + t - s }')
+  "$check" soundtrack --from 28.200000762939453 --seconds 20 --out "$work/reference.s16" ||
+    fail "no reference soundtrack"
+  "$check" compare-sound --recording "$out/recording.s16" --reference "$work/reference.s16" \
+    --pause "$pause_length" ||
+    fail "the recording is not the soundtrack from 28.2 s with a pause of $pause_length s"
+  "$check" match-frame --image "$out/frame.rgb" --size 640x480 --fsaa 1 --around "$around" --span 1.5 ||
+    fail "the screen does not show the production's frame near $around s (see $out/frame.png)"
+  echo "PASSED: Vortex Scene played its soundtrack and frames, paused and resumed, Escape ended with 0"
+}
+
+# From Fractal with sound: the process ends by itself some 30 s after the sound started.
+fractal_to_the_end() {
+  start_display
+  start_audio_server
+  start_demo
+  wait_for_launcher
+  start_small_run Down 1 2
+  wait_for_sound
+  wait_for_demo_exit 60
+  local ended played
+  ended=$(now)
+  [ "$demo_rc" -eq 0 ] || fail "the run from Fractal ended with $demo_rc, not 0 (124: it did not end)"
+  played=$(seconds_between "$sound_started" "$ended")
+  echo "the run ended by itself with 0 after $played s of sound"
+  awk -v p="$played" 'BEGIN { exit !(p >= 28 && p <= 34) }' || fail "the Fractal part played $played s, not some 30 s"
+  stop_recording
+  "$check" soundtrack --from 70 --seconds 8 --out "$work/reference.s16" || fail "no reference soundtrack"
+  "$check" compare-sound --recording "$out/recording.s16" --reference "$work/reference.s16" ||
+    fail "the recording is not the soundtrack from 70 s"
+  echo "PASSED: the Fractal part played its soundtrack from 70 s and the process ended by itself with 0"
+}
+
+# No audio server: no device opens and the fallback clock carries the run to its end.
+fractal_without_audio_server() {
+  start_display
+  start_demo
+  wait_for_launcher
+  start_small_run Down 1 2
+  local shown ended ran
+  shown=$(now)
+  wait_for_demo_exit 600
+  ended=$(now)
+  [ "$demo_rc" -eq 0 ] || fail "the run without an audio server ended with $demo_rc, not 0 (124: it did not end)"
+  ran=$(seconds_between "$shown" "$ended")
+  echo "the run without an audio server ended by itself with 0, $ran s after its window opened"
+  awk -v r="$ran" 'BEGIN { exit !(r >= 30) }' || fail "it ended after $ran s, before 30 s of the Fractal part"
+  grep -q "plays silently" "$out/demo.log" || fail "the run did not report that it plays silently"
+  echo "PASSED: without an audio server the fallback clock ran the Fractal part to its end"
+}
+
+case "$scenario" in
+  launcher_close | loading_escape | loading_right_button | vortex_sound_pause_escape | \
+    fractal_to_the_end | fractal_without_audio_server)
+    "$scenario" ;;
+  *) fail "unknown scenario $scenario" ;;
+esac
+exit 0
