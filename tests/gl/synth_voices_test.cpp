@@ -9,6 +9,7 @@
 
 #include "embedded_shaders.h"
 #include "tests/gl/harness/gl_test_harness.h"
+#include "tests/gl/synth_test_support.h"
 
 namespace {
 
@@ -488,6 +489,51 @@ TEST_F(SynthVoices, NoiseBurstChannelsPartOnlyInTheDecay) {
       EXPECT_NE(results[r].right, results[r].left);
     }
   }
+}
+
+// The song's synthesizer over short spans: once the drum tracks have begun, the level jumps
+// at the drum notes on the beat grid (the half bar in bars 4 to 7, the quarters from bar 8).
+TEST(SongVoices, DrumsStrikeOnTheBeatGrid) {
+  ensureGlContext();
+  const char* const probeMain = R"glsl(
+uniform float spanStart;
+uniform float spanStep;
+void main()
+{
+    Tsample = 1. / iSampleRate;
+    gl_FragColor = vec4(mainSynth(spanStart + spanStep * float(probeRow())), 0., 1.);
+}
+)glsl";
+  const std::string source = synthProbe({embedded::synth_globals, embedded::synth_blocks, embedded::synth_sequence,
+                                          embedded::synth_voices, driverWithoutEntry()},
+                                         probeMain);
+  const GLuint program = linkTestProgram({source.c_str()});
+  const GLuint songTexture = createSongDataTexture();
+  // Root mean square over `count` samples every other frame from `start` seconds.
+  auto level = [&](float start, int count) {
+    const FloatImage image = drawProgramToFloat(program, count, 1, [&] {
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, songTexture);
+      glUniform1i(glGetUniformLocation(program, "iSequence"), 0);
+      glUniform1f(glGetUniformLocation(program, "iSequenceWidth"), 39.0f);
+      glUniform1f(glGetUniformLocation(program, "iSampleRate"), 44100.0f);
+      glUniform1f(glGetUniformLocation(program, "spanStart"), start);
+      glUniform1f(glGetUniformLocation(program, "spanStep"), 2.0f / 44100.0f);
+    });
+    double sum = 0.;
+    for (const Vec4& p : image.pixels) sum += p.x * p.x + p.y * p.y;
+    return std::sqrt(sum / (2. * count));
+  };
+  const int count = 441;  // 20 ms
+  for (double bar : {4.5, 8.25, 8.5}) {
+    SCOPED_TRACE("bar " + std::to_string(bar));
+    const float onset = static_cast<float>(bar / 0.5667);
+    const double before = level(onset - 0.02f, count);
+    const double after = level(onset, count);
+    EXPECT_GT(before, 0.005) << "the synth tracks sound before the drum";
+    EXPECT_GT(after, 3. * before);
+  }
+  glDeleteTextures(1, &songTexture);
 }
 
 }  // namespace
