@@ -110,7 +110,6 @@ vec2 mainSynth(float time)
                 float Boff = note_off(_note) + rel;
                 float L = Boff - Bon;
                 float Bprog = B - Bon;
-                float vel = note_vel(_note);
 
                 if (drumTrack && drum == SIDECHAIN_DRUM)
                 {
@@ -122,6 +121,7 @@ vec2 mainSynth(float time)
                         release *= release;
                         release *= release;
                         release *= release;
+                        float vel = note_vel(_note);
                         sidechain = min(sidechain, 1. - vel * (clamp(10000. * Bprog, 0., 1.) - release));
                     }
                     continue;
@@ -132,6 +132,7 @@ vec2 mainSynth(float time)
                 if (!(Bprog > 0. && Bprog < L))
                     continue;
 
+                float vel = note_vel(_note);
                 float tL = L * SPB;
                 float Bproc = Bprog / L;
                 float _t = Bprog * SPB;
