@@ -1,0 +1,46 @@
+// `ombrevalisse-render soundtrack` refuses bad arguments with a usage message and exit
+// code 2, before it touches GL.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/soundtrack_command.h"
+
+namespace {
+
+int runWith(std::vector<std::string> args, std::string* stderrText) {
+  args.insert(args.begin(), "soundtrack");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  testing::internal::CaptureStderr();
+  const int code = runSoundtrackCommand(static_cast<int>(argv.size()), argv.data());
+  *stderrText = testing::internal::GetCapturedStderr();
+  return code;
+}
+
+}  // namespace
+
+TEST(SoundtrackCommand, BadArgumentsGetUsageAndExitCode2) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--block", "512"},
+      {"--out", "song.wav"},
+      {"--block", "300", "--out", "song.wav"},
+      {"--block", "64", "--out", "song.wav"},
+      {"--block", "five", "--out", "song.wav"},
+      {"--block", "512", "--out"},
+      {"--block"},
+      {"--block", "512", "--out", "song.wav", "--loud"},
+      {"--mute", "--mute", "--out", "song.wav"},
+  };
+  for (const auto& args : cases) {
+    std::string joined;
+    for (const auto& a : args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    std::string err;
+    EXPECT_EQ(runWith(args, &err), 2);
+    EXPECT_NE(err.find("usage: ombrevalisse-render soundtrack --block S [--mute] --out FILE.wav"), std::string::npos)
+        << err;
+  }
+}
