@@ -166,6 +166,7 @@ same_picture() { cmp -s "$out/$1.rgb" "$out/$2.rgb"; }
 
 # Client positions (the launcher has no frame here): list arrows, the Mute box, the button.
 resolution_arrow="265 22" fsaa_arrow="265 72" sfx_arrow="265 102" scene_arrow="265 132"
+scene_field="160 132"
 mute_box="22 50" offend_button="230 270"
 
 click() { xdotool mousemove --window "$launcher" $1 click 1; sleep 0.4; }
@@ -207,6 +208,8 @@ start_small_run() {
   choose "$fsaa_arrow" Up 5
   [ "$block_steps" -gt 0 ] && choose "$sfx_arrow" "$block_key" "$block_steps"
   [ "$scene_steps" -gt 0 ] && choose "$scene_arrow" Down "$scene_steps"
+  # Typing into the Scene list's field leaves no item selected: the scene stays as chosen.
+  [ "${type_into_scene:-}" = yes ] && { click "$scene_field"; xdotool type "Fr"; sleep 0.3; }
   screenshot launcher_chosen launcher
   click "$offend_button"
   note "pressed Offend!"
@@ -293,7 +296,7 @@ vortex_sound_pause_escape() {
   start_audio_server
   start_demo
   wait_for_launcher
-  start_small_run Down 1 1
+  type_into_scene=yes start_small_run Down 1 1
   wait_for_sound
   sleep 4
   local shot_at
@@ -357,22 +360,46 @@ fractal_to_the_end() {
   echo "PASSED: the Fractal part played its soundtrack from 70 s and the process ended by itself with 0"
 }
 
-# No audio server: no device opens and the fallback clock carries the run to its end.
+# No audio server: no device opens and the fallback clock carries the run to its end,
+# standing still while paused. The notice that the production plays silently comes from the
+# last loading step, so its time marks the start of playback.
 fractal_without_audio_server() {
   start_display
   start_demo
   wait_for_launcher
   start_small_run Down 1 2
-  local shown ended ran
-  shown=$(now)
-  wait_for_demo_exit 600
+  local i started=""
+  for i in $(seq 1200); do
+    if grep -q "plays silently" "$out/demo.log"; then
+      started=$(now)
+      break
+    fi
+    demo_alive || fail "the process ended before loading did (see $out/demo.log)"
+    sleep 0.5
+  done
+  [ -n "$started" ] || fail "the run did not report within 10 minutes that it plays silently"
+  note "loading done, no audio device"
+  sleep 5
+  key space
+  local paused_at resumed_at
+  paused_at=$(now)
+  sleep 2.5
+  screenshot still_1
+  sleep 1.5
+  screenshot still_2
+  key space
+  resumed_at=$(now)
+  same_picture still_1 still_2 || fail "the picture moved while paused"
+  wait_for_demo_exit 90
+  local ended ran pause_length
   ended=$(now)
   [ "$demo_rc" -eq 0 ] || fail "the run without an audio server ended with $demo_rc, not 0 (124: it did not end)"
-  ran=$(seconds_between "$shown" "$ended")
-  echo "the run without an audio server ended by itself with 0, $ran s after its window opened"
-  awk -v r="$ran" 'BEGIN { exit !(r >= 30) }' || fail "it ended after $ran s, before 30 s of the Fractal part"
-  grep -q "plays silently" "$out/demo.log" || fail "the run did not report that it plays silently"
-  echo "PASSED: without an audio server the fallback clock ran the Fractal part to its end"
+  ran=$(seconds_between "$started" "$ended")
+  pause_length=$(seconds_between "$paused_at" "$resumed_at")
+  echo "the run without an audio server ended by itself with 0, $ran s after loading, paused $pause_length s"
+  awk -v r="$ran" -v p="$pause_length" 'BEGIN { exit !(r >= 29 + p && r <= 33 + p) }' ||
+    fail "it ended $ran s after loading, not some 30 s plus the pause of $pause_length s"
+  echo "PASSED: without an audio server the fallback clock ran the Fractal part to its end, holding while paused"
 }
 
 case "$scenario" in

@@ -332,8 +332,8 @@ int matchFrameCommand(const Options& options) {
     return usageError("no headless GL: " + error);
   }
   double best = 2.0, bestTime = -1;
-  for (double t = *around - *span; t <= *around + *span + 1e-9; t += 0.05) {
-    if (t < 0 || t > 100.0) continue;
+  const auto tryTime = [&](double t) {
+    if (t < 0 || t > 100.0) return;
     setFrameTime(t);
     drawFrame();
     const double d = meanDifference(readWindowPixels(w, h), shot);
@@ -341,7 +341,12 @@ int matchFrameCommand(const Options& options) {
       best = d;
       bestTime = t;
     }
-  }
+  };
+  // Coarse steps over the span, then fine ones around the closest: parts of the picture
+  // change within a few hundredths of a second.
+  for (double t = *around - *span; t <= *around + *span + 1e-9; t += 0.05) tryTime(t);
+  const double coarse = bestTime;
+  for (double t = coarse - 0.05; t <= coarse + 0.05 + 1e-9; t += 0.005) tryTime(t);
   std::printf("closest frame: t = %.2f s, mean difference %.4f\n", bestTime, best);
   return best < 0.03 ? 0 : 1;
 }
