@@ -1,0 +1,408 @@
+#!/usr/bin/env bash
+# End-to-end runs of the Windows production under Wine, on a virtual X display with Mesa's
+# GL, with a PulseAudio daemon on a null sink (whose monitor records what played) or with
+# no audio server at all.
+#
+#   wine_e2e.sh cross-build SOURCE_DIR BUILD_DIR
+#   wine_e2e.sh SCENARIO EXE OUT_DIR CHECK_TOOL
+#
+# Scenarios: launcher_close, loading_escape, loading_right_button, fractal_with_sound,
+# fractal_without_audio_server. Screenshots, the recording and logs stay in OUT_DIR.
+# Exit status: 0 passed, 1 failed, 77 skipped (a needed program is not installed).
+set -uo pipefail
+
+skip() { echo "SKIPPED: $*"; exit 77; }
+fail() { echo "FAILED: $*"; exit 1; }
+note() { echo "[$(date +%H:%M:%S)] $*"; }
+now() { date +%s.%N; }
+seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
+
+# ---- The cross build ---------------------------------------------------------------------
+
+cross_build() {
+  local source_dir=$1 build_dir=$2
+  command -v x86_64-w64-mingw32-g++ >/dev/null ||
+    skip "x86_64-w64-mingw32-g++ is not installed (scripts/setup-debian.sh installs g++-mingw-w64-x86-64)"
+  rm -rf "$build_dir"
+  "$source_dir/scripts/build-windows.sh" "$build_dir" || fail "the cross build failed"
+  local exe=$build_dir/bin/ombrevalisse.exe
+  [ -s "$exe" ] || fail "$exe was not built"
+  local headers
+  headers=$(x86_64-w64-mingw32-objdump -p "$exe") || fail "$exe is not a Windows executable"
+  grep -q "^Magic.*020b" <<<"$headers" || fail "$exe is not a 64-bit (PE32+) executable"
+  grep -Eq "^Subsystem[[:space:]]+0*2[[:space:]]" <<<"$headers" ||
+    fail "$exe is not a Windows GUI program (it would open a console)"
+  # Self-contained: only DLLs that every Windows installation has.
+  local dlls unexpected
+  dlls=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z' | sort -u)
+  echo "imports: $(tr '\n' ' ' <<<"$dlls")"
+  unexpected=$(grep -Evx 'kernel32.dll|user32.dll|gdi32.dll|opengl32.dll|winmm.dll|msvcrt.dll' <<<"$dlls")
+  [ -z "$unexpected" ] || fail "$exe needs DLLs that do not come with Windows: $unexpected"
+  for dll in user32.dll gdi32.dll opengl32.dll winmm.dll; do
+    grep -qx "$dll" <<<"$dlls" || fail "$exe does not import $dll"
+  done
+  echo "PASSED: $exe is a self-contained 64-bit Windows GUI program"
+  exit 0
+}
+
+if [ "${1:-}" = cross-build ]; then
+  [ $# -eq 3 ] || fail "usage: $0 cross-build SOURCE_DIR BUILD_DIR"
+  cross_build "$2" "$3"
+fi
+
+# ---- A session: display, Wine prefix, audio server ----------------------------------------
+
+[ $# -eq 4 ] || fail "usage: $0 SCENARIO EXE OUT_DIR CHECK_TOOL"
+scenario=$1 exe=$2 out=$3 check=$4
+for program in Xvfb xdotool wine wineboot wineserver import convert xdpyinfo; do
+  command -v "$program" >/dev/null || skip "$program is not installed (scripts/setup-debian.sh installs it)"
+done
+[ -s "$exe" ] || fail "$exe does not exist (the windows_cross_build test builds it)"
+rm -rf "$out"
+mkdir -p "$out"
+work=$(mktemp -d /tmp/ombrevalisse-wine.XXXXXX)
+
+xvfb_pid="" pulse_pid="" recorder_pid="" demo_pid=""
+cleanup() {
+  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
+  [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] && timeout 20 wineserver -k 2>/dev/null
+  [ -n "$recorder_pid" ] && kill "$recorder_pid" 2>/dev/null
+  [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+# Audio clients never start a server of their own: a run without one stays without one.
+printf 'autospawn = no\n' >"$work/client.conf"
+export PULSE_CLIENTCONFIG=$work/client.conf
+unset PULSE_SERVER
+
+start_display() {
+  # Xvfb picks a free display number itself and writes it to fd 3.
+  Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$work/display" >"$out/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  local i
+  for i in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || fail "Xvfb did not start (see $out/xvfb.log)"
+  export DISPLAY=:$(tr -d '\n' <"$work/display")
+  xdpyinfo >/dev/null 2>&1 || fail "display $DISPLAY does not answer"
+  note "display $DISPLAY"
+}
+
+start_wine_prefix() {
+  export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  timeout 180 wineboot -i >"$out/wineboot.log" 2>&1 || fail "wineboot could not create a prefix (see $out/wineboot.log)"
+  note "wine prefix ready"
+}
+
+start_audio_server() {
+  command -v pulseaudio >/dev/null || skip "pulseaudio is not installed"
+  command -v parec >/dev/null || skip "parec is not installed (pulseaudio-utils)"
+  pulseaudio --daemonize=yes --exit-idle-time=-1 -n --load="module-null-sink sink_name=out" \
+    --load=module-native-protocol-unix >"$out/pulseaudio.log" 2>&1 ||
+    fail "pulseaudio did not start (see $out/pulseaudio.log)"
+  local i
+  for i in $(seq 50); do
+    [ -s "$XDG_RUNTIME_DIR/pulse/pid" ] && break
+    sleep 0.1
+  done
+  pulse_pid=$(cat "$XDG_RUNTIME_DIR/pulse/pid" 2>/dev/null)
+  [ -n "$pulse_pid" ] || fail "pulseaudio wrote no pid file"
+  parec -d out.monitor --format=s16le --rate=44100 --channels=2 >"$out/recording.s16" 2>"$out/parec.log" &
+  recorder_pid=$!
+  note "audio server $pulse_pid recording its null sink"
+}
+
+start_demo() {
+  wine "$exe" >"$out/demo.log" 2>&1 &
+  demo_pid=$!
+  note "started the production (pid $demo_pid)"
+}
+
+# Waits until the process ends or the limit passes; sets demo_rc (124 on timeout).
+wait_for_demo_exit() {
+  local deadline=$(($(date +%s) + $1))
+  while kill -0 "$demo_pid" 2>/dev/null; do
+    if [ "$(date +%s)" -gt "$deadline" ]; then
+      demo_rc=124
+      return
+    fi
+    sleep 0.2
+  done
+  wait "$demo_pid"
+  demo_rc=$?
+  demo_pid=""
+}
+
+# Prints the id of the first window whose title matches, waiting up to `limit` seconds.
+wait_for_window() {
+  local title=$1 limit=$2 i id
+  for i in $(seq $((limit * 5))); do
+    id=$(xdotool search --name "$title" 2>/dev/null | head -1)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    kill -0 "$demo_pid" 2>/dev/null || return 1
+    sleep 0.2
+  done
+  return 1
+}
+
+demo_alive() { [ -n "$demo_pid" ] && kill -0 "$demo_pid" 2>/dev/null; }
+
+# A screenshot of window $1 (or of the screen's top-left W x H with "root W H") as PNG and
+# raw RGB; prints "WIDTHxHEIGHT".
+screenshot() {
+  local name=$1
+  shift
+  if [ "$1" = root ]; then
+    import -window root -crop "${2}x${3}+0+0" +repage "$out/$name.png"
+  else
+    import -window "$1" "$out/$name.png"
+  fi
+  convert "$out/$name.png" -depth 8 "rgb:$out/$name.rgb"
+  identify -format '%wx%h' "$out/$name.png"
+}
+
+# ---- The launcher ------------------------------------------------------------------------
+
+# Client positions of the controls (the X window of a Wine top-level is its client area).
+resolution_field="150 20" fsaa_field="150 70" sfx_field="150 100" scene_field="150 130"
+mute_box="15 50" offend_button="230 270"
+
+click() { xdotool mousemove --window "$launcher" $1 click "${2:-1}"; sleep 0.3; }
+
+# Picks an option of a drop-down list with the arrow keys, as a viewer may.
+choose() {
+  local field=$1 key=$2 count=$3
+  click "$field"
+  local i
+  for i in $(seq "$count"); do xdotool key "$key"; done
+  sleep 0.3
+}
+
+# Prints "DARK LIGHT": the pixels of a box that are dark (text, marks) and light (a control's face).
+tones() { "$check" count-tones --image "$out/$1.rgb" --size "$2" --box "$3"; }
+dark_pixels() { tones "$@" | cut -d" " -f1; }
+
+open_launcher() {
+  launcher=$(wait_for_window '^Ombrevalisse/Quarzel$' 60) || fail "the launcher window did not appear"
+  sleep 1
+  note "launcher window $launcher"
+}
+
+# The settings window at (200, 200), 300 x 360 outside, with its labels, lists and buttons.
+check_launcher() {
+  local geometry x y w h size
+  geometry=$(xdotool getwindowgeometry --shell "$launcher")
+  x=$(sed -n 's/^X=//p' <<<"$geometry") y=$(sed -n 's/^Y=//p' <<<"$geometry")
+  w=$(sed -n 's/^WIDTH=//p' <<<"$geometry") h=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
+  echo "launcher client area ${w}x${h} at ($x, $y)"
+  [ "$x" -ge 200 ] && [ "$x" -le 212 ] && [ "$y" -ge 200 ] && [ "$y" -le 240 ] ||
+    fail "the launcher is not at (200, 200): client area at ($x, $y)"
+  [ "$w" -ge 280 ] && [ "$w" -le 300 ] && [ "$h" -ge 310 ] && [ "$h" -le 360 ] ||
+    fail "the launcher is not 300 x 360 outside: client area ${w}x${h}"
+  size=$(screenshot launcher "$launcher")
+  # Each label, list field and the button: its light face with dark text on it (where
+  # nothing is drawn, the window shows no background).
+  local box dark light
+  for box in "10,15,85,14 Resolution label" "10,65,45,14 FSAA label" "10,95,85,14 SFX-Buffer label" \
+             "10,125,50,14 Scene label" "104,12,90,16 Resolution list" "104,62,90,16 FSAA list" \
+             "104,92,90,16 SFX-Buffer list" "104,122,90,16 Scene list" "195,262,70,16 Offend! button" \
+             "28,42,40,16 Mute label"; do
+    read -r dark light < <(tones launcher "$size" "${box%% *}")
+    echo "${box#* }: $dark dark and $light light pixels"
+    [ "$dark" -ge 15 ] && [ "$light" -ge 300 ] ||
+      fail "the launcher does not show its ${box#* } (see $out/launcher.png)"
+  done
+  # Mute: each click toggles the check mark the window procedure sets.
+  local unchecked checked again
+  unchecked=$(dark_pixels launcher "$size" "10,42,14,16")
+  click "$mute_box"
+  screenshot launcher_muted "$launcher" >/dev/null
+  checked=$(dark_pixels launcher_muted "$size" "10,42,14,16")
+  click "$mute_box"
+  screenshot launcher_unmuted "$launcher" >/dev/null
+  again=$(dark_pixels launcher_unmuted "$size" "10,42,14,16")
+  echo "Mute box dark pixels: $unchecked, after one click $checked, after two $again"
+  [ "$checked" -ge $((unchecked + 6)) ] || fail "a click on Mute does not set its check mark"
+  [ "$again" -eq "$unchecked" ] || fail "a second click on Mute does not clear its check mark"
+}
+
+# 640*480, "1x (None)" and the given sound block option (steps from 512x512), then a scene.
+choose_small_run() {
+  local block_key=$1 block_steps=$2 scene_steps=$3
+  choose "$resolution_field" Down 6
+  choose "$fsaa_field" Up 5
+  [ "$block_steps" -gt 0 ] && choose "$sfx_field" "$block_key" "$block_steps"
+  [ "$scene_steps" -gt 0 ] && choose "$scene_field" Down "$scene_steps"
+  screenshot launcher_chosen "$launcher" >/dev/null
+}
+
+press_offend() {
+  click "$offend_button"
+  note "pressed Offend!"
+  presentation=$(wait_for_window 'Quarzel :: GO - MAKE A DEMO' 120) ||
+    fail "no presentation window after Offend! (see $out/demo.log)"
+  note "presentation window $presentation"
+  xdotool search --name '^Ombrevalisse/Quarzel$' >/dev/null 2>&1 && fail "the launcher is still open after Offend!"
+}
+
+# A key press to the presentation window. Without a window manager nothing gives the window
+# the input focus, so the viewer's way is taken: a left click (which the production ignores)
+# activates the window, then the key goes to it.
+press_key() {
+  xdotool mousemove --window "$presentation" 320 240
+  xdotool windowfocus "$presentation" 2>/dev/null
+  sleep 0.3
+  xdotool key "$1"
+}
+
+# ---- Scenarios ---------------------------------------------------------------------------
+
+launcher_close() {
+  start_display
+  start_wine_prefix
+  start_demo
+  open_launcher
+  check_launcher
+  # Alt+F4 asks the window to close, which ends the process before anything else runs.
+  click "$scene_field"
+  xdotool key alt+F4
+  wait_for_demo_exit 20
+  [ "$demo_rc" -eq 0 ] || fail "closing the launcher ended the process with $demo_rc, not 0"
+  xdotool search --name 'Quarzel :: GO' >/dev/null 2>&1 && fail "a presentation window opened"
+  echo "PASSED: the launcher showed its controls, Mute toggled, closing it ended the process with 0"
+}
+
+# Starts a run of 128 x 128 sound blocks (many short loading steps) and checks the loading
+# screen once it shows.
+start_and_see_loading() {
+  start_display
+  start_wine_prefix
+  start_demo
+  open_launcher
+  choose_small_run Up 2 0
+  press_offend
+  sleep 4
+  demo_alive || fail "the process ended during loading (see $out/demo.log)"
+  screenshot loading root 640 480 >/dev/null
+  "$check" match-loading --image "$out/loading.rgb" --size 640x480 ||
+    fail "the screen does not show the loading screen (see $out/loading.png)"
+}
+
+loading_escape() {
+  start_and_see_loading
+  press_key Escape
+  wait_for_demo_exit 15
+  [ "$demo_rc" -eq 0 ] || fail "Escape during loading gave $demo_rc, not exit code 0"
+  echo "PASSED: the loading screen showed and Escape ended the process with 0"
+}
+
+loading_right_button() {
+  start_and_see_loading
+  # The left and middle buttons do nothing.
+  xdotool mousemove --window "$presentation" 320 240
+  xdotool click 1
+  xdotool click 2
+  sleep 2
+  demo_alive || fail "a left or middle click ended the process"
+  xdotool click 3
+  wait_for_demo_exit 15
+  [ "$demo_rc" -eq 0 ] || fail "the right button during loading gave $demo_rc, not exit code 0"
+  echo "PASSED: left and middle clicks did nothing, the right button ended the process with 0"
+}
+
+# The whole Fractal part with sound: the recording is the soundtrack from 70 s, a pause
+# holds picture and sound, the frame is the production's, and the run ends by itself.
+fractal_with_sound() {
+  start_display
+  start_wine_prefix
+  start_audio_server
+  start_demo
+  open_launcher
+  choose_small_run Down 1 2
+  press_offend
+  local started="" i
+  for i in $(seq 1200); do
+    if "$check" onset --recording "$out/recording.s16" >/dev/null 2>&1; then
+      started=$(now)
+      break
+    fi
+    demo_alive || fail "the process ended before the sound started (see $out/demo.log)"
+    sleep 0.5
+  done
+  [ -n "$started" ] || fail "no sound reached the audio server within 10 minutes"
+  note "the sound started"
+  sleep 5
+  press_key space
+  local paused_at resumed_at
+  paused_at=$(now)
+  note "paused"
+  sleep 0.8
+  screenshot frame root 640 480 >/dev/null
+  sleep 0.8
+  screenshot frame_still root 640 480 >/dev/null
+  press_key space
+  resumed_at=$(now)
+  note "resumed"
+  wait_for_demo_exit 60
+  local ended
+  ended=$(now)
+  [ "$demo_rc" -eq 0 ] || fail "the run from Fractal ended with $demo_rc, not 0 (124: it did not end)"
+  local played paused_for
+  paused_for=$(seconds_between "$paused_at" "$resumed_at")
+  played=$(awk -v s="$started" -v e="$ended" -v p="$paused_for" 'BEGIN { printf "%.2f", e - s - p }')
+  echo "the run ended by itself with 0 after $played s of playing (paused $paused_for s)"
+  awk -v p="$played" 'BEGIN { exit !(p >= 27.5 && p <= 35) }' ||
+    fail "the Fractal part played $played s, not some 30 s"
+  cmp -s "$out/frame.rgb" "$out/frame_still.rgb" || fail "the picture moved while paused"
+  kill "$recorder_pid" 2>/dev/null
+  wait "$recorder_pid" 2>/dev/null
+  recorder_pid=""
+
+  "$check" soundtrack --from 70 --seconds 16 --out "$work/reference.s16" || fail "no reference soundtrack"
+  "$check" compare-sound --recording "$out/recording.s16" --reference "$work/reference.s16" ||
+    fail "the recording is not the soundtrack from 70 s with the pause"
+  local around
+  around=$(awk -v s="$started" -v p="$paused_at" 'BEGIN { printf "%.2f", 70 + p - s }')
+  "$check" match-frame --image "$out/frame.rgb" --size 640x480 --fsaa 1 --around "$around" --span 2 ||
+    fail "the screen does not show the production's frame near $around s (see $out/frame.png)"
+  echo "PASSED: the Fractal part played with its soundtrack, paused and resumed, and ended with 0"
+}
+
+# No audio server: the device does not open and the fallback clock carries the run to 100 s.
+fractal_without_audio_server() {
+  start_display
+  start_wine_prefix
+  start_demo
+  open_launcher
+  choose_small_run Down 1 2
+  press_offend
+  local shown ended
+  shown=$(now)
+  wait_for_demo_exit 840
+  ended=$(now)
+  [ "$demo_rc" -eq 0 ] || fail "the run without an audio server ended with $demo_rc, not 0 (124: it did not end)"
+  local ran
+  ran=$(seconds_between "$shown" "$ended")
+  echo "the run without an audio server ended by itself with 0, $ran s after the window opened"
+  awk -v r="$ran" 'BEGIN { exit !(r >= 30) }' || fail "it ended after $ran s, before 30 s of the Fractal part"
+  echo "PASSED: without an audio server the fallback clock ran the Fractal part to its end"
+}
+
+case "$scenario" in
+  launcher_close | loading_escape | loading_right_button | fractal_with_sound | fractal_without_audio_server)
+    "$scenario" ;;
+  *) fail "unknown scenario $scenario" ;;
+esac
+exit 0
