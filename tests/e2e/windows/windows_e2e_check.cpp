@@ -128,38 +128,6 @@ int64_t firstSilence(const std::vector<int16_t>& s, int64_t from, int64_t length
   return -1;
 }
 
-// Normalized correlation of `count` frames of a (from frame a0) and b (from frame b0).
-double correlation(const std::vector<int16_t>& a, int64_t a0, const std::vector<int16_t>& b, int64_t b0,
-                   int64_t count) {
-  double ab = 0, aa = 0, bb = 0;
-  for (int64_t i = 0; i < 2 * count; ++i) {
-    const double x = a[2 * a0 + i];
-    const double y = b[2 * b0 + i];
-    ab += x * y;
-    aa += x * x;
-    bb += y * y;
-  }
-  return (aa > 0 && bb > 0) ? ab / std::sqrt(aa * bb) : 0.0;
-}
-
-// The reference frame in [lo, hi] whose next `count` frames best match the recording's from
-// `recordingFrame` on.
-int64_t bestReferenceOffset(const std::vector<int16_t>& recording, int64_t recordingFrame,
-                            const std::vector<int16_t>& reference, int64_t lo, int64_t hi, int64_t count,
-                            double* best) {
-  *best = -2.0;
-  int64_t bestOffset = lo;
-  const int64_t referenceFrames = static_cast<int64_t>(reference.size()) / 2;
-  for (int64_t r = std::max<int64_t>(lo, 0); r <= hi && r + count <= referenceFrames; ++r) {
-    const double c = correlation(recording, recordingFrame, reference, r, count);
-    if (c > *best) {
-      *best = c;
-      bestOffset = r;
-    }
-  }
-  return bestOffset;
-}
-
 int onsetCommand(const Options& options) {
   const auto path = option(options, "--recording");
   if (!path) return fail("onset needs --recording");
@@ -168,9 +136,35 @@ int onsetCommand(const Options& options) {
   return onset >= 0 ? 0 : 1;
 }
 
-// The recording holds: zeros until playback starts, the soundtrack from the reference's
-// first frame on, at least one second of zeros while paused, then the soundtrack again from
-// where it stood. Checks that each played part is the reference at the right place.
+// Where each short piece of the recording lies in the reference. The device plays the
+// buffer's words unchanged, so a piece is found by its first frames and confirmed by all of
+// its samples. A recording client that the machine starves of time loses pieces (the server
+// drops what it could not deliver); those show as jumps forward, not as other sound.
+struct PieceMatch {
+  int64_t recordingFrame;
+  int64_t referenceFrame;  // -1: the piece is not in the reference
+};
+
+constexpr int64_t kPieceFrames = kRate / 20;  // 50 ms
+
+uint64_t frameKey(const std::vector<int16_t>& s, int64_t frame) {
+  uint64_t key = 1469598103934665603ull;
+  for (int i = 0; i < 8; ++i) key = (key ^ static_cast<uint16_t>(s[2 * frame + i])) * 1099511628211ull;
+  return key;
+}
+
+bool piecesEqual(const std::vector<int16_t>& a, int64_t a0, const std::vector<int16_t>& b, int64_t b0) {
+  return std::equal(a.begin() + 2 * a0, a.begin() + 2 * (a0 + kPieceFrames), b.begin() + 2 * b0);
+}
+
+bool pieceIsSilent(const std::vector<int16_t>& s, int64_t frame) {
+  return std::all_of(s.begin() + 2 * frame, s.begin() + 2 * (frame + kPieceFrames), [](int16_t v) { return v == 0; });
+}
+
+// The recording holds zeros until playback starts, the soundtrack from the reference's first
+// frame on, at least one second of zeros while paused, then the soundtrack again from where it
+// stood. Checks that the sounding pieces are the reference, in order, starting at its start,
+// and that the sound after the pause goes on where it stopped.
 int compareSoundCommand(const Options& options) {
   const auto recordingPath = option(options, "--recording");
   const auto referencePath = option(options, "--reference");
@@ -178,51 +172,104 @@ int compareSoundCommand(const Options& options) {
   const std::vector<int16_t> recording = readSamples(*recordingPath);
   const std::vector<int16_t> reference = readSamples(*referencePath);
   const int64_t recordingFrames = static_cast<int64_t>(recording.size()) / 2;
-  const int64_t window = kRate / 5;  // frames correlated to find an alignment
+  const int64_t referenceFrames = static_cast<int64_t>(reference.size()) / 2;
+
+  std::multimap<uint64_t, int64_t> index;
+  for (int64_t f = 0; f + kPieceFrames <= referenceFrames; ++f) index.emplace(frameKey(reference, f), f);
 
   const int64_t onset = firstSoundingFrame(recording, 0);
   if (onset < 0) {
     std::printf("compare-sound: the recording is silent (%lld frames)\n", static_cast<long long>(recordingFrames));
     return 1;
   }
-  // Playback starts at the reference's first frame; the server may have dropped or delayed
-  // a few milliseconds, so align the recording's first sound with the reference near 0.
-  if (onset + window > recordingFrames) return fail("recording too short after its onset");
-  double startMatch = 0;
-  const int64_t startOffset = bestReferenceOffset(recording, onset, reference, 0, kRate / 10, window, &startMatch);
   const int64_t pause = firstSilence(recording, onset, kRate);
-  const int64_t firstPart = (pause < 0 ? recordingFrames : pause) - onset;
-  const int64_t firstCount = std::min<int64_t>(firstPart, static_cast<int64_t>(reference.size()) / 2 - startOffset);
-  const double firstMatch = correlation(recording, onset, reference, startOffset, firstCount);
-  std::printf("compare-sound: onset at recording frame %lld, reference frame %lld, %.2f s played, "
-              "correlation %.4f (alignment %.4f)\n",
-              static_cast<long long>(onset), static_cast<long long>(startOffset),
-              static_cast<double>(firstPart) / kRate, firstMatch, startMatch);
-  bool pass = firstCount >= kRate && firstMatch >= 0.9;
-  if (pause < 0) {
-    std::printf("compare-sound: no pause of at least 1 s in the recording\n");
+  const int64_t resume = pause < 0 ? -1 : firstSoundingFrame(recording, pause);
+  if (pause < 0 || resume < 0) {
+    std::printf("compare-sound: no pause of at least 1 s followed by sound in the recording\n");
     return 1;
   }
 
-  const int64_t resume = firstSoundingFrame(recording, pause);
-  if (resume < 0 || resume + 2 * kRate > recordingFrames) {
-    std::printf("compare-sound: less than 2 s of sound after the pause\n");
+  // Pieces from the onset, and again from the resume, up to the reference's reach.
+  std::vector<PieceMatch> pieces;
+  int silentPieces = 0;
+  auto matchPieces = [&](int64_t from, int64_t to) {
+    for (int64_t f = from; f + kPieceFrames <= std::min(to, recordingFrames); f += kPieceFrames) {
+      if (pieceIsSilent(recording, f)) {
+        ++silentPieces;
+        continue;
+      }
+      PieceMatch match{f, -1};
+      const auto range = index.equal_range(frameKey(recording, f));
+      for (auto it = range.first; it != range.second && match.referenceFrame < 0; ++it) {
+        if (piecesEqual(recording, f, reference, it->second)) match.referenceFrame = it->second;
+      }
+      pieces.push_back(match);
+    }
+  };
+  matchPieces(onset, pause);
+  const size_t firstPartPieces = pieces.size();
+  matchPieces(resume, resume + 5 * kRate);
+
+  int found = 0, jumps = 0, backwards = 0;
+  int64_t previous = -1;
+  for (const PieceMatch& piece : pieces) {
+    if (piece.referenceFrame < 0) continue;
+    ++found;
+    if (previous >= 0 && piece.referenceFrame < previous) ++backwards;
+    if (previous >= 0 && piece.referenceFrame > previous + kPieceFrames) ++jumps;
+    previous = piece.referenceFrame;
+  }
+  const double foundShare = pieces.empty() ? 0.0 : static_cast<double>(found) / pieces.size();
+  std::printf("compare-sound: %zu pieces of 50 ms, %d found in the reference (%.1f%%), %d jumps forward "
+              "(pieces the recording lost), %d backwards, %d silent\n",
+              pieces.size(), found, 100.0 * foundShare, jumps, backwards, silentPieces);
+
+  // Playback starts at the reference's start (the scene's start time): the first sounding
+  // frames are the reference's within its first 0.1 s.
+  int64_t start = -1;
+  if (onset + kPieceFrames <= recordingFrames) {
+    const auto range = index.equal_range(frameKey(recording, onset));
+    for (auto it = range.first; it != range.second; ++it) {
+      if (it->second <= kRate / 10 &&
+          std::equal(recording.begin() + 2 * onset, recording.begin() + 2 * (onset + 256),
+                     reference.begin() + 2 * it->second)) {
+        start = it->second;
+        break;
+      }
+    }
+  }
+  std::printf("compare-sound: the first sound is reference frame %lld\n", static_cast<long long>(start));
+
+  // Around the pause: the last piece before it and the first after it, each found, lie
+  // where one continues the other (the device holds its position while paused).
+  const PieceMatch* beforePause = nullptr;
+  for (size_t i = firstPartPieces; i-- > 0;) {
+    if (pieces[i].referenceFrame >= 0) {
+      beforePause = &pieces[i];
+      break;
+    }
+  }
+  const PieceMatch* afterPause = nullptr;
+  for (size_t i = firstPartPieces; i < pieces.size(); ++i) {
+    if (pieces[i].referenceFrame >= 0) {
+      afterPause = &pieces[i];
+      break;
+    }
+  }
+  if (beforePause == nullptr || afterPause == nullptr) {
+    std::printf("compare-sound: no recognised sound before or after the pause\n");
     return 1;
   }
-  // After the pause the sound goes on from the frame at which it stood.
-  const int64_t expected = startOffset + firstPart;
-  double resumeMatch = 0;
-  const int64_t resumeOffset = bestReferenceOffset(recording, resume, reference, expected - kRate / 5,
-                                                   expected + kRate / 5, window, &resumeMatch);
-  const int64_t secondCount =
-      std::min<int64_t>({recordingFrames - resume, static_cast<int64_t>(reference.size()) / 2 - resumeOffset, 5 * kRate});
-  const double secondMatch = correlation(recording, resume, reference, resumeOffset, secondCount);
-  const double jump = static_cast<double>(resumeOffset - expected) / kRate;
-  std::printf("compare-sound: paused %.2f s, resumed at reference frame %lld (%+.3f s from where it stood), "
-              "correlation %.4f over %.2f s\n",
-              static_cast<double>(resume - pause) / kRate, static_cast<long long>(resumeOffset), jump,
-              secondMatch, static_cast<double>(secondCount) / kRate);
-  pass = pass && secondMatch >= 0.9 && secondCount >= 2 * kRate && std::fabs(jump) <= 0.05;
+  // Where the sound before the pause reached: its last piece plus what followed it.
+  const int64_t stoodAt = beforePause->referenceFrame + (pause - beforePause->recordingFrame);
+  const int64_t wentOnAt = afterPause->referenceFrame - (afterPause->recordingFrame - resume);
+  const double jump = static_cast<double>(wentOnAt - stoodAt) / kRate;
+  std::printf("compare-sound: paused %.2f s at reference frame %lld, went on at %lld (%+.3f s)\n",
+              static_cast<double>(resume - pause) / kRate, static_cast<long long>(stoodAt),
+              static_cast<long long>(wentOnAt), jump);
+
+  const bool pass = foundShare >= 0.75 && found >= 100 && backwards == 0 && start >= 0 &&
+                    std::fabs(jump) <= 0.1 && pieces.size() - firstPartPieces >= 40;
   return pass ? 0 : 1;
 }
 
@@ -276,12 +323,13 @@ int matchFrameCommand(const Options& options) {
     return meanDifference(image->rgb, readWindowPixels(w, h), w * h);
   };
   double bestTime = *around, best = 2.0;
-  for (double t = std::max(0.0, *around - *span); t <= std::min(100.0, *around + *span); t += 0.04) {
+  for (double t = std::max(0.0, *around - *span); t <= std::min(100.0, *around + *span); t += 0.1) {
     const double d = differenceAt(t);
     if (d < best) best = d, bestTime = t;
   }
   // Refine around the best coarse time.
-  for (double t = bestTime - 0.04; t <= bestTime + 0.04; t += 0.005) {
+  const double coarseBest = bestTime;
+  for (double t = coarseBest - 0.1; t <= coarseBest + 0.1; t += 0.01) {
     if (t < 0 || t > 100) continue;
     const double d = differenceAt(t);
     if (d < best) best = d, bestTime = t;

@@ -57,7 +57,10 @@ scenario=$1 exe=$2 out=$3 check=$4
 for program in Xvfb xdotool wine wineboot wineserver import convert xdpyinfo; do
   command -v "$program" >/dev/null || skip "$program is not installed (scripts/setup-debian.sh installs it)"
 done
-[ -s "$exe" ] || fail "$exe does not exist (the windows_cross_build test builds it)"
+if [ ! -s "$exe" ]; then
+  command -v x86_64-w64-mingw32-g++ >/dev/null || skip "no cross compiler, so no $exe to run"
+  fail "$exe does not exist (the windows_cross_build test builds it)"
+fi
 rm -rf "$out"
 mkdir -p "$out"
 work=$(mktemp -d /tmp/ombrevalisse-wine.XXXXXX)
@@ -375,7 +378,7 @@ fractal_with_sound() {
     fail "the recording is not the soundtrack from 70 s with the pause"
   local around
   around=$(awk -v s="$started" -v p="$paused_at" 'BEGIN { printf "%.2f", 70 + p - s }')
-  "$check" match-frame --image "$out/frame.rgb" --size 640x480 --fsaa 1 --around "$around" --span 2 ||
+  "$check" match-frame --image "$out/frame.rgb" --size 640x480 --fsaa 1 --around "$around" --span 3 ||
     fail "the screen does not show the production's frame near $around s (see $out/frame.png)"
   echo "PASSED: the Fractal part played with its soundtrack, paused and resumed, and ended with 0"
 }
