@@ -7,7 +7,7 @@
 #   wine_e2e.sh SCENARIO EXE OUT_DIR CHECK_TOOL
 #
 # Scenarios: launcher_close, loading_escape, loading_right_button, fractal_with_sound,
-# fractal_without_audio_server. Screenshots, the recording and logs stay in OUT_DIR.
+# fractal_without_audio_server, old_gl_message_box. Screenshots, the recording and logs stay in OUT_DIR.
 # Exit status: 0 passed, 1 failed, 77 skipped (a needed program is not installed).
 set -uo pipefail
 
@@ -403,8 +403,36 @@ fractal_without_audio_server() {
   echo "PASSED: without an audio server the fallback clock ran the Fractal part to its end"
 }
 
+# A driver without OpenGL 3.0: a message box says so, and its OK ends the process with a
+# non-zero code. Mesa is told to report version 2.1.
+old_gl_message_box() {
+  start_display
+  start_wine_prefix
+  MESA_GL_VERSION_OVERRIDE=2.1 start_demo
+  open_launcher
+  choose_small_run Up 2 0
+  click "$offend_button"
+  local box
+  box=$(wait_for_window '^Ombrevalisse$' 60) || fail "no message box appeared (see $out/demo.log)"
+  sleep 1
+  screenshot message_box "$box" >/dev/null
+  grep -q "An OpenGL 3.0 compatibility context is required; the driver gave 2.1" "$out/demo.log" ||
+    fail "the message does not say that OpenGL 3.0 is required (see $out/demo.log)"
+  demo_alive || fail "the process ended before the message box was dismissed"
+  local geometry w h
+  geometry=$(xdotool getwindowgeometry --shell "$box")
+  w=$(sed -n 's/^WIDTH=//p' <<<"$geometry") h=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
+  # The OK button sits at the bottom centre of the box.
+  xdotool mousemove --window "$box" $((w / 2)) $((h - 22)) click 1
+  wait_for_demo_exit 15
+  [ "$demo_rc" -ne 124 ] || fail "OK on the message box did not end the process"
+  [ "$demo_rc" -ne 0 ] || fail "the process ended with 0 after a fatal error"
+  echo "PASSED: without OpenGL 3.0 a message box explained it and the process ended with $demo_rc"
+}
+
 case "$scenario" in
-  launcher_close | loading_escape | loading_right_button | fractal_with_sound | fractal_without_audio_server)
+  launcher_close | loading_escape | loading_right_button | fractal_with_sound | fractal_without_audio_server | \
+    old_gl_message_box)
     "$scenario" ;;
   *) fail "unknown scenario $scenario" ;;
 esac
