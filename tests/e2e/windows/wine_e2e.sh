@@ -6,8 +6,9 @@
 #   wine_e2e.sh cross-build SOURCE_DIR BUILD_DIR
 #   wine_e2e.sh SCENARIO EXE OUT_DIR CHECK_TOOL
 #
-# Scenarios: launcher_close, loading_escape, loading_right_button, fractal_with_sound,
-# fractal_without_audio_server, old_gl_message_box. Screenshots, the recording and logs stay in OUT_DIR.
+# Scenarios: launcher_close, loading_escape, loading_right_button, old_gl_message_box,
+# vortex_sound_escape, fractal_with_sound, fractal_without_audio_server. Screenshots, the
+# recording and logs stay in OUT_DIR.
 # Exit status: 0 passed, 1 failed, 77 skipped (a needed program is not installed).
 set -uo pipefail
 
@@ -65,7 +66,7 @@ rm -rf "$out"
 mkdir -p "$out"
 work=$(mktemp -d /tmp/ombrevalisse-wine.XXXXXX)
 
-xvfb_pid="" pulse_pid="" recorder_pid="" demo_pid=""
+xvfb_pid="" pulse_pid="" recorder_pid="" demo_pid="" sound_started="" paused_at="" resumed_at=""
 cleanup() {
   [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
   [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] && timeout 20 wineserver -k 2>/dev/null
@@ -325,30 +326,32 @@ loading_right_button() {
   echo "PASSED: left and middle clicks did nothing, the right button ended the process with 0"
 }
 
-# The whole Fractal part with sound: the recording is the soundtrack from 70 s, a pause
-# holds picture and sound, the frame is the production's, and the run ends by itself.
-fractal_with_sound() {
+# A run with sound from scene `scene_steps` (1 Vortex Scene, 2 Fractal) starting at `start`
+# seconds: the sound starts, Space pauses it for a while (two screenshots of the still
+# picture) and resumes it. Sets sound_started, paused_at, resumed_at.
+play_with_pause() {
+  local scene_steps=$1
   start_display
   start_wine_prefix
   start_audio_server
   start_demo
   open_launcher
-  choose_small_run Down 1 2
+  choose_small_run Down 1 "$scene_steps"
   press_offend
-  local started="" i
+  sound_started=""
+  local i
   for i in $(seq 1200); do
     if "$check" onset --recording "$out/recording.s16" >/dev/null 2>&1; then
-      started=$(now)
+      sound_started=$(now)
       break
     fi
     demo_alive || fail "the process ended before the sound started (see $out/demo.log)"
     sleep 0.5
   done
-  [ -n "$started" ] || fail "no sound reached the audio server within 10 minutes"
+  [ -n "$sound_started" ] || fail "no sound reached the audio server within 10 minutes"
   note "the sound started"
   sleep 5
   press_key space
-  local paused_at resumed_at
   paused_at=$(now)
   note "paused"
   sleep 0.8
@@ -358,29 +361,53 @@ fractal_with_sound() {
   press_key space
   resumed_at=$(now)
   note "resumed"
-  wait_for_demo_exit 60
-  local ended
-  ended=$(now)
-  [ "$demo_rc" -eq 0 ] || fail "the run from Fractal ended with $demo_rc, not 0 (124: it did not end)"
-  local played paused_for
-  paused_for=$(seconds_between "$paused_at" "$resumed_at")
-  played=$(awk -v s="$started" -v e="$ended" -v p="$paused_for" 'BEGIN { printf "%.2f", e - s - p }')
-  echo "the run ended by itself with 0 after $played s of playing (paused $paused_for s)"
-  awk -v p="$played" 'BEGIN { exit !(p >= 27.5 && p <= 35) }' ||
-    fail "the Fractal part played $played s, not some 30 s"
+}
+
+# After the run: the picture stood still while paused, the recording is the soundtrack from
+# `start` with the pause, and the paused frame is the production's frame of about that time.
+check_sound_and_frame() {
+  local start=$1
   cmp -s "$out/frame.rgb" "$out/frame_still.rgb" || fail "the picture moved while paused"
   kill "$recorder_pid" 2>/dev/null
   wait "$recorder_pid" 2>/dev/null
   recorder_pid=""
-
-  "$check" soundtrack --from 70 --seconds 16 --out "$work/reference.s16" || fail "no reference soundtrack"
+  "$check" soundtrack --from "$start" --seconds 16 --out "$work/reference.s16" || fail "no reference soundtrack"
   "$check" compare-sound --recording "$out/recording.s16" --reference "$work/reference.s16" ||
-    fail "the recording is not the soundtrack from 70 s with the pause"
+    fail "the recording is not the soundtrack from $start s with the pause"
   local around
-  around=$(awk -v s="$started" -v p="$paused_at" 'BEGIN { printf "%.2f", 70 + p - s }')
+  around=$(awk -v t="$start" -v s="$sound_started" -v p="$paused_at" 'BEGIN { printf "%.2f", t + p - s }')
   "$check" match-frame --image "$out/frame.rgb" --size 640x480 --fsaa 1 --around "$around" --span 3 ||
     fail "the screen does not show the production's frame near $around s (see $out/frame.png)"
+}
+
+# The whole Fractal part with sound, paused once: it ends by itself some 30 s of playing
+# after its start, with exit code 0.
+fractal_with_sound() {
+  play_with_pause 2
+  wait_for_demo_exit 60
+  local ended played paused_for
+  ended=$(now)
+  [ "$demo_rc" -eq 0 ] || fail "the run from Fractal ended with $demo_rc, not 0 (124: it did not end)"
+  paused_for=$(seconds_between "$paused_at" "$resumed_at")
+  played=$(awk -v s="$sound_started" -v e="$ended" -v p="$paused_for" 'BEGIN { printf "%.2f", e - s - p }')
+  echo "the run ended by itself with 0 after $played s of playing (paused $paused_for s)"
+  awk -v p="$played" 'BEGIN { exit !(p >= 27.5 && p <= 35) }' ||
+    fail "the Fractal part played $played s, not some 30 s"
+  check_sound_and_frame 70
   echo "PASSED: the Fractal part played with its soundtrack, paused and resumed, and ended with 0"
+}
+
+# From Vortex Scene (28.2 s as its single-precision value) with sound, paused once, then
+# Escape while it plays ends the process with exit code 0.
+vortex_sound_escape() {
+  play_with_pause 1
+  sleep 3
+  demo_alive || fail "the run from Vortex Scene ended by itself"
+  press_key Escape
+  wait_for_demo_exit 15
+  [ "$demo_rc" -eq 0 ] || fail "Escape during playback gave $demo_rc, not exit code 0"
+  check_sound_and_frame 28.200000762939453
+  echo "PASSED: Vortex Scene played with its soundtrack, paused and resumed, and Escape ended it with 0"
 }
 
 # No audio server: the device does not open and the fallback clock carries the run to 100 s.
@@ -432,7 +459,7 @@ old_gl_message_box() {
 
 case "$scenario" in
   launcher_close | loading_escape | loading_right_button | fractal_with_sound | fractal_without_audio_server | \
-    old_gl_message_box)
+    old_gl_message_box | vortex_sound_escape)
     "$scenario" ;;
   *) fail "unknown scenario $scenario" ;;
 esac
