@@ -11,6 +11,7 @@
 #include "host/run_settings.h"
 #include "render/frame_pipeline.h"
 #include "render/gl_api.h"
+#include "render/gl_diagnostics.h"
 #include "render/load_progress.h"
 #include "render/packed_word_texture.h"
 
@@ -32,32 +33,6 @@ uint16_t* samples = nullptr;  // the SampleBuffer; lives until the process ends
 
 // Block side in pixels, from the run's settings.
 int blockSide() { return static_cast<int>(runSettings.soundTextureSize); }
-
-// A failed compile or link goes to the debug log; the renderer goes on either way.
-void logSynthFailures(GLuint shader, GLuint program) {
-  if (gl.getShaderiv != nullptr && gl.getShaderInfoLog != nullptr) {
-    GLint compiled = GL_TRUE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled != GL_TRUE) {
-      GLint length = 0;
-      glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-      std::vector<char> log(static_cast<size_t>(length > 1 ? length : 1), '\0');
-      glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
-      std::fprintf(stderr, "shader compile failed: shaders/synth (ORDER)\n%s\n", log.data());
-    }
-  }
-  if (gl.getProgramiv != nullptr && gl.getProgramInfoLog != nullptr) {
-    GLint linked = GL_TRUE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
-      GLint length = 0;
-      glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-      std::vector<char> log(static_cast<size_t>(length > 1 ? length : 1), '\0');
-      glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
-      std::fprintf(stderr, "program link failed: synthesizer\n%s\n", log.data());
-    }
-  }
-}
 
 }  // namespace
 
@@ -137,7 +112,9 @@ void setUpSoundRendererWithSource(const char* synthSource) {
   glCompileShader(shader);
   glAttachShader(synthProgram, shader);
   glLinkProgram(synthProgram);
-  logSynthFailures(shader, synthProgram);
+  // A failed compile or link goes to the debug log; the renderer goes on either way.
+  logShaderCompileFailure(shader, "shaders/synth (ORDER)");
+  logProgramLinkFailure(synthProgram, "synthesizer");
   glUseProgram(synthProgram);
 
   iSampleRateLocation = glGetUniformLocation(synthProgram, "iSampleRate");

@@ -1,10 +1,10 @@
 #include "render/shader_registry.h"
 
-#include <cstdio>
 #include <cstring>
-#include <vector>
+#include <string>
 
 #include "embedded_shaders.h"
+#include "render/gl_diagnostics.h"
 
 namespace {
 
@@ -76,33 +76,11 @@ constexpr ShaderProgram programOf(const uint16_t (&units)[U], UniformSlot (&slot
   return ShaderProgram{0, static_cast<uint8_t>(U), static_cast<uint8_t>(S), units, slots};
 }
 
-// Writes a failed compile's info log to the debug log; needs the optional diagnostics.
-void logCompileFailure(const ShaderUnit& unit) {
-  if (gl.getShaderiv == nullptr || gl.getShaderInfoLog == nullptr) return;
-  GLint status = GL_TRUE;
-  glGetShaderiv(unit.handle, GL_COMPILE_STATUS, &status);
-  if (status == GL_TRUE) return;
-  GLint length = 0;
-  glGetShaderiv(unit.handle, GL_INFO_LOG_LENGTH, &length);
-  std::vector<char> log(static_cast<size_t>(length > 1 ? length : 1), '\0');
-  glGetShaderInfoLog(unit.handle, static_cast<GLsizei>(log.size()), nullptr, log.data());
-  std::fprintf(stderr, "shader compile failed: %s\n%s\n", unit.fileName, log.data());
-}
-
-void logLinkFailure(const ShaderProgram& program, const ShaderUnit* units) {
-  if (gl.getProgramiv == nullptr || gl.getProgramInfoLog == nullptr) return;
-  GLint status = GL_TRUE;
-  glGetProgramiv(program.handle, GL_LINK_STATUS, &status);
-  if (status == GL_TRUE) return;
-  GLint length = 0;
-  glGetProgramiv(program.handle, GL_INFO_LOG_LENGTH, &length);
-  std::vector<char> log(static_cast<size_t>(length > 1 ? length : 1), '\0');
-  glGetProgramInfoLog(program.handle, static_cast<GLsizei>(log.size()), nullptr, log.data());
-  std::fprintf(stderr, "program link failed: units");
-  for (int i = 0; i < program.unitCount; ++i) {
-    std::fprintf(stderr, " %s", units[program.unitList[i]].fileName);
-  }
-  std::fprintf(stderr, "\n%s\n", log.data());
+// The unit files of a program, for the debug log.
+std::string unitNames(const ShaderProgram& program, const ShaderUnit* units) {
+  std::string names = "units";
+  for (int i = 0; i < program.unitCount; ++i) names += std::string(" ") + units[program.unitList[i]].fileName;
+  return names;
 }
 
 }  // namespace
@@ -119,7 +97,7 @@ void compileUnit(ShaderUnit& unit) {
   glShaderSource(shader, 1, &unit.source, nullptr);
   glCompileShader(shader);
   unit.handle = shader;
-  logCompileFailure(unit);
+  logShaderCompileFailure(shader, unit.fileName);
 }
 
 void linkProgram(ShaderProgram& program, ShaderUnit* units) {
@@ -134,7 +112,7 @@ void linkProgram(ShaderProgram& program, ShaderUnit* units) {
     program.uniformSlots[i].location = glGetUniformLocation(object, program.uniformSlots[i].name);
   }
   program.handle = object;
-  logLinkFailure(program, units);
+  logProgramLinkFailure(object, unitNames(program, units));
 }
 
 GLint uniformLocation(const ShaderProgram& program, const char* name) {

@@ -3,6 +3,7 @@
 
 #include "audio/playback.h"
 #include "audio/win32/audio_device_waveout.h"
+#include "host/debug_log.h"
 #include "host/demo_entry.h"
 #include "host/fatal_error.h"
 
@@ -17,6 +18,9 @@ void showMessageBox(const char* message) {
   MessageBoxA(nullptr, message, "Ombrevalisse", MB_OK | MB_ICONERROR | MB_TOPMOST | MB_SETFOREGROUND);
 }
 
+// Shader failures also reach a debugger: a GUI program has no console for standard error.
+void writeToDebugger(const char* text) { OutputDebugStringA(text); }
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -24,6 +28,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // scaled text would stretch a smaller back buffer over the chosen resolution.
   SetProcessDPIAware();
   setFatalMessagePresenter(showMessageBox);
+  setDebugLogSink(writeToDebugger);
   setAudioDevice(waveOutAudioDevice());
   return runDemo();
 }
