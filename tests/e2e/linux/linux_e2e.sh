@@ -8,107 +8,24 @@
 # Scenarios: launcher_close, loading_escape, loading_right_button, vortex_sound_pause_escape,
 # fractal_to_the_end, fractal_without_audio_server. Screenshots, the recording and logs stay
 # in OUT_DIR. Exit status: 0 passed, 1 failed, 77 skipped (a needed program is missing).
+# The session (display, audio server, waits, screenshots, cleanup) comes from
+# e2e_environment.sh.
 set -uo pipefail
-
-skip() { echo "SKIPPED: $*"; exit 77; }
-fail() { echo "FAILED: $*"; exit 1; }
-note() { echo "[$(date +%H:%M:%S)] $*"; }
-now() { date +%s.%N; }
-seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e_environment.sh"
 
 [ $# -eq 4 ] || fail "usage: $0 SCENARIO EXE OUT_DIR CHECK_TOOL"
 scenario=$1 exe=$2 out=$3 check=$4
-for program in Xvfb xdotool import convert; do
-  command -v "$program" >/dev/null || skip "$program is not installed (scripts/setup-debian.sh installs it)"
-done
+require_programs Xvfb xdotool import convert
 [ -x "$exe" ] || fail "$exe does not exist"
-rm -rf "$out"
-mkdir -p "$out"
-work=$(mktemp -d /tmp/ombrevalisse-linux-e2e.XXXXXX)
-
-xvfb_pid="" pulse_pid="" recorder_pid="" demo_pid=""
-cleanup() {
-  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
-  [ -n "$recorder_pid" ] && kill "$recorder_pid" 2>/dev/null
-  [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-# Audio clients never start a server of their own: a run without one stays without one.
-printf 'autospawn = no\n' >"$work/client.conf"
-export PULSE_CLIENTCONFIG=$work/client.conf
-unset PULSE_SERVER SDL_AUDIODRIVER
+demo_command=("$exe")
+begin_session /tmp/ombrevalisse-linux-e2e.XXXXXX
+unset SDL_AUDIODRIVER
 # GTK without accessibility bus or settings daemon.
 export NO_AT_BRIDGE=1 GDK_BACKEND=x11
 
-start_display() {
-  # Xvfb picks a free display number itself and writes it to fd 3. The screen is larger
-  # than the run's 640 x 480, which the presentation then covers at the top-left corner.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$out/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  local i
-  for i in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || fail "Xvfb did not start (see $out/xvfb.log)"
-  export DISPLAY=:$(tr -d '\n' <"$work/display")
-  note "display $DISPLAY"
-}
-
-start_audio_server() {
-  command -v pulseaudio >/dev/null || skip "pulseaudio is not installed"
-  command -v parec >/dev/null || skip "parec is not installed (pulseaudio-utils)"
-  pulseaudio --daemonize=yes --exit-idle-time=-1 -n --load="module-null-sink sink_name=out" \
-    --load=module-native-protocol-unix >"$out/pulseaudio.log" 2>&1 ||
-    fail "pulseaudio did not start (see $out/pulseaudio.log)"
-  local i
-  for i in $(seq 50); do
-    [ -s "$XDG_RUNTIME_DIR/pulse/pid" ] && break
-    sleep 0.1
-  done
-  pulse_pid=$(cat "$XDG_RUNTIME_DIR/pulse/pid" 2>/dev/null)
-  [ -n "$pulse_pid" ] || fail "pulseaudio wrote no pid file"
-  parec -d out.monitor --format=s16le --rate=44100 --channels=2 >"$out/recording.s16" 2>"$out/parec.log" &
-  recorder_pid=$!
-  note "audio server $pulse_pid recording its null sink"
-}
-
-stop_recording() {
-  kill "$recorder_pid" 2>/dev/null
-  wait "$recorder_pid" 2>/dev/null
-  recorder_pid=""
-}
-
-start_demo() {
-  "$exe" >"$out/demo.log" 2>&1 &
-  demo_pid=$!
-  note "started the production (pid $demo_pid)"
-}
-
-demo_alive() { [ -n "$demo_pid" ] && kill -0 "$demo_pid" 2>/dev/null; }
-
-# Waits until the process ends or the limit passes; sets demo_rc (124 on timeout).
-wait_for_demo_exit() {
-  local limit=$1 deadline
-  deadline=$(awk -v n="$(now)" -v l="$limit" 'BEGIN { printf "%.3f", n + l }')
-  while kill -0 "$demo_pid" 2>/dev/null; do
-    if awk -v n="$(now)" -v d="$deadline" 'BEGIN { exit !(n > d) }'; then
-      demo_rc=124
-      return
-    fi
-    sleep 0.2
-  done
-  wait "$demo_pid"
-  demo_rc=$?
-  demo_pid=""
-}
+# The screen is larger than the run's 640 x 480, which the presentation then covers at the
+# top-left corner.
+start_linux_display() { start_display 1024x768x24; }
 
 # The launcher: the window titled exactly so.
 wait_for_launcher() {
@@ -143,13 +60,11 @@ wait_for_presentation() {
 # Screenshot of the screen's top-left 640 x 480 (or of the launcher with "launcher") as PNG
 # and raw RGB.
 screenshot() {
-  local name=$1
   if [ "${2:-}" = launcher ]; then
-    import -window root -crop 300x360+200+200 +repage "$out/$name.png"
+    save_screenshot "$1" -window root -crop 300x360+200+200 +repage
   else
-    import -window root -crop 640x480+0+0 +repage "$out/$name.png"
+    save_screenshot "$1" -window root -crop 640x480+0+0 +repage
   fi
-  convert "$out/$name.png" -depth 8 "rgb:$out/$name.rgb"
 }
 
 # The Mute box's square, 16 x 16 pixels at client (14, 42) of the launcher at (200, 200).
@@ -159,8 +74,6 @@ mute_square() {
   import -window root -crop 16x16+214+242 +repage "$out/mute_$1.png"
   convert "$out/mute_$1.png" -depth 8 "rgb:$out/$1.rgb"
 }
-
-same_picture() { cmp -s "$out/$1.rgb" "$out/$2.rgb"; }
 
 # ---- The launcher ------------------------------------------------------------------------
 
@@ -222,26 +135,10 @@ start_small_run() {
 
 key() { xdotool key "$1"; }
 
-# Waits for the first sound at the audio server; sets sound_started.
-wait_for_sound() {
-  local i
-  sound_started=""
-  for i in $(seq 1200); do
-    if "$check" onset --recording "$out/recording.s16" >/dev/null 2>&1; then
-      sound_started=$(now)
-      note "the sound started"
-      return
-    fi
-    demo_alive || fail "the process ended before the sound started (see $out/demo.log)"
-    sleep 0.5
-  done
-  fail "no sound reached the audio server within 10 minutes"
-}
-
 # ---- Scenarios ---------------------------------------------------------------------------
 
 launcher_close() {
-  start_display
+  start_linux_display
   start_demo
   wait_for_launcher
   check_launcher
@@ -253,14 +150,14 @@ launcher_close() {
 
 # A run of 128 x 128 sound blocks (many short loading steps), checked on its loading screen.
 start_and_see_loading() {
-  start_display
+  start_linux_display
   start_demo
   wait_for_launcher
   start_small_run Up 2 0
   sleep 3
   demo_alive || fail "the process ended during loading (see $out/demo.log)"
   screenshot loading
-  "$check" match-loading --image "$out/loading.rgb" --size 640x480 ||
+  "$check" match-loading --image "$out/loading.rgb" --size 640x480 --up-to 0.76 --tolerance 0.01 ||
     fail "the screen does not show the loading screen (see $out/loading.png)"
 }
 
@@ -292,12 +189,12 @@ loading_right_button() {
 # and Space again resumes them, Escape ends with 0; the recording is the soundtrack from
 # 28.2 s with the pause in it.
 vortex_sound_pause_escape() {
-  start_display
+  start_linux_display
   start_audio_server
   start_demo
   wait_for_launcher
   type_into_scene=yes start_small_run Down 1 1
-  wait_for_sound
+  wait_for_sound correlated
   sleep 4
   local shot_at
   shot_at=$(now)
@@ -331,21 +228,22 @@ vortex_sound_pause_escape() {
   "$check" soundtrack --from 28.200000762939453 --seconds 20 --out "$work/reference.s16" ||
     fail "no reference soundtrack"
   "$check" compare-sound --recording "$out/recording.s16" --reference "$work/reference.s16" \
-    --pause "$pause_length" ||
+    --match correlated --pause "$pause_length" ||
     fail "the recording is not the soundtrack from 28.2 s with a pause of $pause_length s"
-  "$check" match-frame --image "$out/frame.rgb" --size 640x480 --fsaa 1 --around "$around" --span 1.5 ||
+  "$check" match-frame --image "$out/frame.rgb" --size 640x480 --fsaa 1 --around "$around" --span 1.5 \
+    --step 0.05 --tolerance 0.03 ||
     fail "the screen does not show the production's frame near $around s (see $out/frame.png)"
   echo "PASSED: Vortex Scene played its soundtrack and frames, paused and resumed, Escape ended with 0"
 }
 
 # From Fractal with sound: the process ends by itself some 30 s after the sound started.
 fractal_to_the_end() {
-  start_display
+  start_linux_display
   start_audio_server
   start_demo
   wait_for_launcher
   start_small_run Down 1 2
-  wait_for_sound
+  wait_for_sound correlated
   wait_for_demo_exit 60
   local ended played
   ended=$(now)
@@ -355,8 +253,8 @@ fractal_to_the_end() {
   awk -v p="$played" 'BEGIN { exit !(p >= 28 && p <= 34) }' || fail "the Fractal part played $played s, not some 30 s"
   stop_recording
   "$check" soundtrack --from 70 --seconds 8 --out "$work/reference.s16" || fail "no reference soundtrack"
-  "$check" compare-sound --recording "$out/recording.s16" --reference "$work/reference.s16" ||
-    fail "the recording is not the soundtrack from 70 s"
+  "$check" compare-sound --recording "$out/recording.s16" --reference "$work/reference.s16" \
+    --match correlated || fail "the recording is not the soundtrack from 70 s"
   echo "PASSED: the Fractal part played its soundtrack from 70 s and the process ended by itself with 0"
 }
 
@@ -364,7 +262,7 @@ fractal_to_the_end() {
 # standing still while paused. The notice that the production plays silently comes from the
 # last loading step, so its time marks the start of playback.
 fractal_without_audio_server() {
-  start_display
+  start_linux_display
   start_demo
   wait_for_launcher
   start_small_run Down 1 2

@@ -9,14 +9,10 @@
 # Scenarios: launcher_close, loading_escape, loading_right_button, old_gl_message_box,
 # vortex_sound_escape, fractal_with_sound, fractal_without_audio_server. Screenshots, the
 # recording and logs stay in OUT_DIR.
-# Exit status: 0 passed, 1 failed, 77 skipped (a needed program is not installed).
+# Exit status: 0 passed, 1 failed, 77 skipped (a needed program is not installed). The
+# session (display, audio server, waits, screenshots, cleanup) comes from e2e_environment.sh.
 set -uo pipefail
-
-skip() { echo "SKIPPED: $*"; exit 77; }
-fail() { echo "FAILED: $*"; exit 1; }
-note() { echo "[$(date +%H:%M:%S)] $*"; }
-now() { date +%s.%N; }
-seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e_environment.sh"
 
 # ---- The cross build ---------------------------------------------------------------------
 
@@ -55,95 +51,27 @@ fi
 
 [ $# -eq 4 ] || fail "usage: $0 SCENARIO EXE OUT_DIR CHECK_TOOL"
 scenario=$1 exe=$2 out=$3 check=$4
-for program in Xvfb xdotool wine wineboot wineserver import convert xdpyinfo; do
-  command -v "$program" >/dev/null || skip "$program is not installed (scripts/setup-debian.sh installs it)"
-done
+require_programs Xvfb xdotool wine wineboot wineserver import convert xdpyinfo
 if [ ! -s "$exe" ]; then
   command -v x86_64-w64-mingw32-g++ >/dev/null || skip "no cross compiler, so no $exe to run"
   fail "$exe does not exist (the windows_cross_build test builds it)"
 fi
-rm -rf "$out"
-mkdir -p "$out"
-work=$(mktemp -d /tmp/ombrevalisse-wine.XXXXXX)
-
-xvfb_pid="" pulse_pid="" recorder_pid="" demo_pid="" sound_started="" paused_at="" resumed_at=""
-cleanup() {
-  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
+demo_command=(wine "$exe")
+begin_session /tmp/ombrevalisse-wine.XXXXXX
+sound_started="" paused_at="" resumed_at=""
+# Wine's own processes go before the audio server and the display.
+stop_session_extras() {
   [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] && timeout 20 wineserver -k 2>/dev/null
-  [ -n "$recorder_pid" ] && kill "$recorder_pid" 2>/dev/null
-  [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
 }
-trap cleanup EXIT
+# A process's time limit runs to the end of the second in which it falls.
+exit_limits_in_whole_seconds=yes
 
-export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-# Audio clients never start a server of their own: a run without one stays without one.
-printf 'autospawn = no\n' >"$work/client.conf"
-export PULSE_CLIENTCONFIG=$work/client.conf
-unset PULSE_SERVER
-
-start_display() {
-  # Xvfb picks a free display number itself and writes it to fd 3.
-  Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$work/display" >"$out/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  local i
-  for i in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || fail "Xvfb did not start (see $out/xvfb.log)"
-  export DISPLAY=:$(tr -d '\n' <"$work/display")
-  xdpyinfo >/dev/null 2>&1 || fail "display $DISPLAY does not answer"
-  note "display $DISPLAY"
-}
+start_wine_display() { start_display 1280x720x24 answer; }
 
 start_wine_prefix() {
   export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   timeout 180 wineboot -i >"$out/wineboot.log" 2>&1 || fail "wineboot could not create a prefix (see $out/wineboot.log)"
   note "wine prefix ready"
-}
-
-start_audio_server() {
-  command -v pulseaudio >/dev/null || skip "pulseaudio is not installed"
-  command -v parec >/dev/null || skip "parec is not installed (pulseaudio-utils)"
-  pulseaudio --daemonize=yes --exit-idle-time=-1 -n --load="module-null-sink sink_name=out" \
-    --load=module-native-protocol-unix >"$out/pulseaudio.log" 2>&1 ||
-    fail "pulseaudio did not start (see $out/pulseaudio.log)"
-  local i
-  for i in $(seq 50); do
-    [ -s "$XDG_RUNTIME_DIR/pulse/pid" ] && break
-    sleep 0.1
-  done
-  pulse_pid=$(cat "$XDG_RUNTIME_DIR/pulse/pid" 2>/dev/null)
-  [ -n "$pulse_pid" ] || fail "pulseaudio wrote no pid file"
-  parec -d out.monitor --format=s16le --rate=44100 --channels=2 >"$out/recording.s16" 2>"$out/parec.log" &
-  recorder_pid=$!
-  note "audio server $pulse_pid recording its null sink"
-}
-
-start_demo() {
-  wine "$exe" >"$out/demo.log" 2>&1 &
-  demo_pid=$!
-  note "started the production (pid $demo_pid)"
-}
-
-# Waits until the process ends or the limit passes; sets demo_rc (124 on timeout).
-wait_for_demo_exit() {
-  local deadline=$(($(date +%s) + $1))
-  while kill -0 "$demo_pid" 2>/dev/null; do
-    if [ "$(date +%s)" -gt "$deadline" ]; then
-      demo_rc=124
-      return
-    fi
-    sleep 0.2
-  done
-  wait "$demo_pid"
-  demo_rc=$?
-  demo_pid=""
 }
 
 # Prints the id of the first window whose title matches, waiting up to `limit` seconds.
@@ -161,19 +89,16 @@ wait_for_window() {
   return 1
 }
 
-demo_alive() { [ -n "$demo_pid" ] && kill -0 "$demo_pid" 2>/dev/null; }
-
 # A screenshot of window $1 (or of the screen's top-left W x H with "root W H") as PNG and
 # raw RGB; prints "WIDTHxHEIGHT".
 screenshot() {
   local name=$1
   shift
   if [ "$1" = root ]; then
-    import -window root -crop "${2}x${3}+0+0" +repage "$out/$name.png"
+    save_screenshot "$name" -window root -crop "${2}x${3}+0+0" +repage
   else
-    import -window "$1" "$out/$name.png"
+    save_screenshot "$name" -window "$1"
   fi
-  convert "$out/$name.png" -depth 8 "rgb:$out/$name.rgb"
   identify -format '%wx%h' "$out/$name.png"
 }
 
@@ -274,7 +199,7 @@ press_key() {
 # ---- Scenarios ---------------------------------------------------------------------------
 
 launcher_close() {
-  start_display
+  start_wine_display
   start_wine_prefix
   start_demo
   open_launcher
@@ -291,7 +216,7 @@ launcher_close() {
 # Starts a run of 128 x 128 sound blocks (many short loading steps) and checks the loading
 # screen once it shows.
 start_and_see_loading() {
-  start_display
+  start_wine_display
   start_wine_prefix
   start_demo
   open_launcher
@@ -300,7 +225,8 @@ start_and_see_loading() {
   sleep 4
   demo_alive || fail "the process ended during loading (see $out/demo.log)"
   screenshot loading root 640 480 >/dev/null
-  "$check" match-loading --image "$out/loading.rgb" --size 640x480 ||
+  # A control: a frame of the production at 10 s is not the loading screen.
+  "$check" match-loading --image "$out/loading.rgb" --size 640x480 --up-to 1 --tolerance 0.02 --control 10 ||
     fail "the screen does not show the loading screen (see $out/loading.png)"
 }
 
@@ -331,25 +257,14 @@ loading_right_button() {
 # picture) and resumes it. Sets sound_started, paused_at, resumed_at.
 play_with_pause() {
   local scene_steps=$1
-  start_display
+  start_wine_display
   start_wine_prefix
   start_audio_server
   start_demo
   open_launcher
   choose_small_run Down 1 "$scene_steps"
   press_offend
-  sound_started=""
-  local i
-  for i in $(seq 1200); do
-    if "$check" onset --recording "$out/recording.s16" >/dev/null 2>&1; then
-      sound_started=$(now)
-      break
-    fi
-    demo_alive || fail "the process ended before the sound started (see $out/demo.log)"
-    sleep 0.5
-  done
-  [ -n "$sound_started" ] || fail "no sound reached the audio server within 10 minutes"
-  note "the sound started"
+  wait_for_sound exact
   sleep 5
   press_key space
   paused_at=$(now)
@@ -368,15 +283,17 @@ play_with_pause() {
 check_sound_and_frame() {
   local start=$1
   cmp -s "$out/frame.rgb" "$out/frame_still.rgb" || fail "the picture moved while paused"
-  kill "$recorder_pid" 2>/dev/null
-  wait "$recorder_pid" 2>/dev/null
-  recorder_pid=""
+  stop_recording
   "$check" soundtrack --from "$start" --seconds 16 --out "$work/reference.s16" || fail "no reference soundtrack"
-  "$check" compare-sound --recording "$out/recording.s16" --reference "$work/reference.s16" ||
+  "$check" compare-sound --recording "$out/recording.s16" --reference "$work/reference.s16" --match exact ||
     fail "the recording is not the soundtrack from $start s with the pause"
   local around
   around=$(awk -v t="$start" -v s="$sound_started" -v p="$paused_at" 'BEGIN { printf "%.2f", t + p - s }')
-  "$check" match-frame --image "$out/frame.rgb" --size 640x480 --fsaa 1 --around "$around" --span 3 ||
+  # A control: the same picture against a time in another scene.
+  local control
+  control=$(awk -v a="$around" 'BEGIN { print (a < 28.2) ? 50 : 10 }')
+  "$check" match-frame --image "$out/frame.rgb" --size 640x480 --fsaa 1 --around "$around" --span 3 \
+    --step 0.1 --tolerance 0.03 --control "$control" ||
     fail "the screen does not show the production's frame near $around s (see $out/frame.png)"
 }
 
@@ -412,7 +329,7 @@ vortex_sound_escape() {
 
 # No audio server: the device does not open and the fallback clock carries the run to 100 s.
 fractal_without_audio_server() {
-  start_display
+  start_wine_display
   start_wine_prefix
   start_demo
   open_launcher
@@ -433,7 +350,7 @@ fractal_without_audio_server() {
 # A driver without OpenGL 3.0: a message box says so, and its OK ends the process with a
 # non-zero code. Mesa is told to report version 2.1.
 old_gl_message_box() {
-  start_display
+  start_wine_display
   start_wine_prefix
   MESA_GL_VERSION_OVERRIDE=2.1 start_demo
   open_launcher

@@ -1,0 +1,154 @@
+# The session shared by the end-to-end runs, sourced by each target system's script: a
+# virtual X display, a fresh home and runtime directory, a PulseAudio daemon on a null sink
+# whose monitor records what played (or no audio server at all), the production's process
+# with its waits and deadlines, screenshots, and cleanup of all of it on exit.
+#
+# The sourcing script sets `out` (where screenshots, the recording and logs stay), `check`
+# (the e2e_check tool) and `demo_command` (an array: how to start the production), and may
+# define `stop_session_extras` to end what it started itself; it runs before the audio
+# server and the display are ended. Exit status of a run: 0 passed, 1 failed, 77 skipped.
+
+skip() { echo "SKIPPED: $*"; exit 77; }
+fail() { echo "FAILED: $*"; exit 1; }
+note() { echo "[$(date +%H:%M:%S)] $*"; }
+now() { date +%s.%N; }
+seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
+
+# Skips the run when one of the programs is not installed.
+require_programs() {
+  local program
+  for program in "$@"; do
+    command -v "$program" >/dev/null || skip "$program is not installed (scripts/setup-debian.sh installs it)"
+  done
+}
+
+xvfb_pid="" pulse_pid="" recorder_pid="" demo_pid=""
+
+cleanup() {
+  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
+  declare -F stop_session_extras >/dev/null && stop_session_extras
+  [ -n "$recorder_pid" ] && kill "$recorder_pid" 2>/dev/null
+  [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+
+# A fresh OUT_DIR and a private work directory (named from TEMPLATE, for mktemp) holding
+# HOME and XDG_RUNTIME_DIR; both go when the script exits.
+begin_session() {
+  local template=$1
+  rm -rf "$out"
+  mkdir -p "$out"
+  work=$(mktemp -d "$template")
+  trap cleanup EXIT
+  export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
+  mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  # Audio clients never start a server of their own: a run without one stays without one.
+  printf 'autospawn = no\n' >"$work/client.conf"
+  export PULSE_CLIENTCONFIG=$work/client.conf
+  unset PULSE_SERVER
+}
+
+# Xvfb with one screen of SCREEN (WxHxDEPTH); with "answer", the display must also answer
+# xdpyinfo.
+start_display() {
+  local screen=$1 i
+  # Xvfb picks a free display number itself and writes it to fd 3.
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/display" >"$out/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for i in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || fail "Xvfb did not start (see $out/xvfb.log)"
+  export DISPLAY=:$(tr -d '\n' <"$work/display")
+  if [ "${2:-}" = answer ]; then
+    xdpyinfo >/dev/null 2>&1 || fail "display $DISPLAY does not answer"
+  fi
+  note "display $DISPLAY"
+}
+
+start_audio_server() {
+  command -v pulseaudio >/dev/null || skip "pulseaudio is not installed"
+  command -v parec >/dev/null || skip "parec is not installed (pulseaudio-utils)"
+  pulseaudio --daemonize=yes --exit-idle-time=-1 -n --load="module-null-sink sink_name=out" \
+    --load=module-native-protocol-unix >"$out/pulseaudio.log" 2>&1 ||
+    fail "pulseaudio did not start (see $out/pulseaudio.log)"
+  local i
+  for i in $(seq 50); do
+    [ -s "$XDG_RUNTIME_DIR/pulse/pid" ] && break
+    sleep 0.1
+  done
+  pulse_pid=$(cat "$XDG_RUNTIME_DIR/pulse/pid" 2>/dev/null)
+  [ -n "$pulse_pid" ] || fail "pulseaudio wrote no pid file"
+  parec -d out.monitor --format=s16le --rate=44100 --channels=2 >"$out/recording.s16" 2>"$out/parec.log" &
+  recorder_pid=$!
+  note "audio server $pulse_pid recording its null sink"
+}
+
+stop_recording() {
+  kill "$recorder_pid" 2>/dev/null
+  wait "$recorder_pid" 2>/dev/null
+  recorder_pid=""
+}
+
+start_demo() {
+  "${demo_command[@]}" >"$out/demo.log" 2>&1 &
+  demo_pid=$!
+  note "started the production (pid $demo_pid)"
+}
+
+demo_alive() { [ -n "$demo_pid" ] && kill -0 "$demo_pid" 2>/dev/null; }
+
+# Waits until the process ends or LIMIT seconds pass; sets demo_rc (124 on timeout). With
+# exit_limits_in_whole_seconds=yes the clock is read in whole seconds, so the limit runs to
+# the end of the second in which it falls.
+wait_for_demo_exit() {
+  local limit=$1 deadline
+  if [ "${exit_limits_in_whole_seconds:-}" = yes ]; then
+    deadline=$(($(date +%s) + limit))
+  else
+    deadline=$(awk -v n="$(now)" -v l="$limit" 'BEGIN { printf "%.3f", n + l }')
+  fi
+  while kill -0 "$demo_pid" 2>/dev/null; do
+    if [ "${exit_limits_in_whole_seconds:-}" = yes ]; then
+      [ "$(date +%s)" -gt "$deadline" ] && { demo_rc=124; return; }
+    elif awk -v n="$(now)" -v d="$deadline" 'BEGIN { exit !(n > d) }'; then
+      demo_rc=124
+      return
+    fi
+    sleep 0.2
+  done
+  wait "$demo_pid"
+  demo_rc=$?
+  demo_pid=""
+}
+
+# Waits for the first sound at the audio server, as `e2e_check onset --match MATCH` finds
+# it; sets sound_started.
+wait_for_sound() {
+  local match=$1 i
+  sound_started=""
+  for i in $(seq 1200); do
+    if "$check" onset --recording "$out/recording.s16" --match "$match" >/dev/null 2>&1; then
+      sound_started=$(now)
+      note "the sound started"
+      return
+    fi
+    demo_alive || fail "the process ended before the sound started (see $out/demo.log)"
+    sleep 0.5
+  done
+  fail "no sound reached the audio server within 10 minutes"
+}
+
+# Screenshot NAME taken by `import IMPORT_ARGUMENTS...`, kept as PNG and as raw RGB.
+save_screenshot() {
+  local name=$1
+  shift
+  import "$@" "$out/$name.png"
+  convert "$out/$name.png" -depth 8 "rgb:$out/$name.rgb"
+}
+
+same_picture() { cmp -s "$out/$1.rgb" "$out/$2.rgb"; }
