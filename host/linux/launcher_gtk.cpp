@@ -52,6 +52,10 @@ void onButtonCommand(GtkWidget* button, gpointer) {
 // Closing the form ends the process before anything else of the run happens.
 gboolean onDelete(GtkWidget*, GdkEvent*, gpointer) { endProcess(0); }
 
+// The form destroyed from outside (another X client, a window manager's kill): the loop
+// ends, and without "Offend!" the process ends as on a close.
+void onDestroy(GtkWidget*, gpointer) { gtk_main_quit(); }
+
 // No dialog keyboard handling: Tab does not move the focus between controls.
 gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer) {
   return event->keyval == GDK_KEY_Tab || event->keyval == GDK_KEY_ISO_Left_Tab ||
@@ -137,6 +141,7 @@ void runLauncher() {
   gtk_window_set_default_size(GTK_WINDOW(window), kLauncherWidth, kLauncherHeight);
   gtk_window_move(GTK_WINDOW(window), kLauncherX, kLauncherY);
   g_signal_connect(window, "delete-event", G_CALLBACK(onDelete), nullptr);
+  g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), nullptr);
   g_signal_connect(window, "key-press-event", G_CALLBACK(onKey), nullptr);
 
   GtkWidget* layout = gtk_fixed_new();

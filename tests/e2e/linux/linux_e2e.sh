@@ -5,8 +5,8 @@
 #
 #   linux_e2e.sh SCENARIO EXE OUT_DIR CHECK_TOOL
 #
-# Scenarios: launcher_close, loading_escape, loading_right_button, vortex_sound_pause_escape,
-# fractal_to_the_end, fractal_without_audio_server. Screenshots, the recording and logs stay
+# Scenarios: launcher_close, launcher_destroyed, loading_escape, loading_right_button,
+# vortex_sound_pause_escape, fractal_to_the_end, fractal_without_audio_server. Screenshots, the recording and logs stay
 # in OUT_DIR. Exit status: 0 passed, 1 failed, 77 skipped (a needed program is missing).
 # The session (display, audio server, waits, screenshots, cleanup) comes from
 # e2e_environment.sh.
@@ -146,6 +146,18 @@ launcher_close() {
   wait_for_demo_exit 20
   [ "$demo_rc" -eq 0 ] || fail "closing the launcher ended the process with $demo_rc, not 0"
   echo "PASSED: the launcher showed at its place, Mute toggled, closing it ended the process with 0"
+}
+
+# The launcher's window destroyed by another X client (no close request first) ends the
+# process as a close does, instead of leaving it running without a window.
+launcher_destroyed() {
+  start_linux_display
+  start_demo
+  wait_for_launcher
+  xdotool windowclose "$launcher" || fail "could not destroy the launcher's window"
+  wait_for_demo_exit 20
+  [ "$demo_rc" -eq 0 ] || fail "destroying the launcher's window ended the process with $demo_rc, not 0"
+  echo "PASSED: destroying the launcher's window ended the process with 0"
 }
 
 # A run of 128 x 128 sound blocks (many short loading steps), checked on its loading screen.
@@ -301,7 +313,7 @@ fractal_without_audio_server() {
 }
 
 case "$scenario" in
-  launcher_close | loading_escape | loading_right_button | vortex_sound_pause_escape | \
+  launcher_close | launcher_destroyed | loading_escape | loading_right_button | vortex_sound_pause_escape | \
     fractal_to_the_end | fractal_without_audio_server)
     "$scenario" ;;
   *) fail "unknown scenario $scenario" ;;
