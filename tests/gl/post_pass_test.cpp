@@ -52,18 +52,8 @@ ScenePicture uniformPicture(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
 
 // Uploads the picture the way the scene target is set up: linear filtering, repeat wrap.
 GLuint uploadPicture(const ScenePicture& picture) {
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.width, picture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               picture.bytes.data());
-  return texture;
+  return uploadRgbaTexture(picture.width, picture.height, picture.bytes.data(), GL_LINEAR);
 }
 
 // The post program linked from its unit list; `passUnit` replaces the post pass unit.

@@ -21,15 +21,8 @@ inline constexpr int kFontWidth = 26;
 // A 26 x 26 word texture holding `words`, bound to texture unit 1 (nearest, repeat).
 inline GLuint makeWordTexture(std::span<const uint16_t> words) {
   const std::vector<uint8_t> bytes = packWordTexels(words, kFontWidth, kFontWidth);
-  GLuint texture = 0;
   glActiveTexture(GL_TEXTURE1);
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kFontWidth, kFontWidth, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+  const GLuint texture = uploadRgbaTexture(kFontWidth, kFontWidth, bytes.data(), GL_NEAREST);
   glActiveTexture(GL_TEXTURE0);
   return texture;
 }

@@ -61,17 +61,8 @@ class HudPass : public ::testing::Test {
   void TearDown() override { glDeleteTextures(1, &font_); }
 
   FloatImage draw(const Picture& picture, float time, float fsaa) {
-    GLuint texture = 0;
     glActiveTexture(GL_TEXTURE0);
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.width, picture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 picture.bytes.data());
+    const GLuint texture = uploadRgbaTexture(picture.width, picture.height, picture.bytes.data(), GL_LINEAR);
     const ShaderProgram& hud = shaderPrograms[kHudProgram];
     FloatImage image = drawProgramToFloat(program_, picture.width, picture.height, [&] {
       glUniform2f(uniformLocation(hud, "iResolution"), static_cast<float>(picture.width),

@@ -144,6 +144,19 @@ std::vector<Vec4> evaluateProbe(const std::vector<const char*>& units, const std
   return image.pixels;
 }
 
+GLuint uploadRgbaTexture(int w, int h, const uint8_t* rgba, GLint filter) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  return texture;
+}
+
 FloatImage drawProgramToFloat(GLuint program, int w, int h, const std::function<void()>& setUniforms) {
   return draw(program, w, h, setUniforms, true);
 }

@@ -42,6 +42,10 @@ std::vector<Vec4> evaluateProbe(const std::vector<const char*>& units, const std
 FloatImage drawProgramToFloat(GLuint program, int w, int h, const std::function<void()>& setUniforms);
 FloatImage drawProgramToBytes(GLuint program, int w, int h, const std::function<void()>& setUniforms);
 
+// A new RGBA8 texture of w x h from `rgba` (rows bottom first, tightly packed), bound to the
+// active texture unit, with `filter` for both filters and repeat wrap (as the targets are).
+GLuint uploadRgbaTexture(int w, int h, const uint8_t* rgba, GLint filter);
+
 // A GL 2+ function that the entry-point table does not carry, looked up by name.
 void* lookUpGlFunction(const char* name);
 
