@@ -2,8 +2,7 @@
 
 #include "audio/pausable_clock.h"
 #include "audio/sound_renderer.h"
-#include "render/frame_pipeline.h"
-#include "render/scene_timeline.h"
+#include "base/scene_times.h"
 
 namespace {
 
@@ -29,7 +28,6 @@ void openWaveDevice() {
   startOffset = 0.0;
   endTime = kEndTime;
   playing = false;
-  setFrameTime(0.0);
 }
 
 int32_t clampedStartFrame(double startTime, int32_t totalFrames) {
@@ -67,7 +65,7 @@ void playFrom(double startTime, double endTimeValue) {
 void startPlayback(int sceneIndex) {
   // The launcher keeps the index inside the timeline; anything else starts at the first scene.
   if (sceneIndex < 0 || sceneIndex >= kSceneCount) sceneIndex = 0;
-  playFrom(kSceneTimeline[sceneIndex].startTime, kEndTime);
+  playFrom(kSceneTimes[sceneIndex].startTime, kEndTime);
 }
 
 void togglePause() {

@@ -5,15 +5,15 @@
 #include <cstring>
 #include <vector>
 
+#include "base/fatal_error.h"
+#include "base/load_progress.h"
+#include "base/run_settings.h"
 #include "data/song_data.h"
 #include "embedded_shaders.h"
-#include "host/fatal_error.h"
-#include "host/run_settings.h"
-#include "render/frame_pipeline.h"
-#include "render/gl_api.h"
-#include "render/gl_diagnostics.h"
-#include "render/load_progress.h"
-#include "render/packed_word_texture.h"
+#include "gl/full_screen_quad.h"
+#include "gl/gl_api.h"
+#include "gl/packed_word_texture.h"
+#include "gl/shader_log.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <string>
 
 #include "audio/sound_renderer.h"
+#include "base/load_progress.h"
+#include "base/run_settings.h"
 #include "embedded_shaders.h"
-#include "host/run_settings.h"
-#include "render/gl_api.h"
-#include "render/load_progress.h"
+#include "gl/gl_api.h"
 #include "tools/headless_gl_context.h"
 
 namespace {

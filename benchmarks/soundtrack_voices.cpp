@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "audio/sound_renderer.h"
+#include "base/run_settings.h"
 #include "embedded_shaders.h"
-#include "host/run_settings.h"
 #include "tools/headless_gl_context.h"
 
 namespace {

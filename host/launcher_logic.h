@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "host/run_settings.h"
+#include "base/run_settings.h"
 
 // The settings window.
 inline constexpr const char* kLauncherClassName = "Settings";

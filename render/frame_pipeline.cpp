@@ -1,7 +1,8 @@
 #include "render/frame_pipeline.h"
 
-#include "host/process_exit.h"
-#include "host/run_settings.h"
+#include "base/process_exit.h"
+#include "base/run_settings.h"
+#include "gl/full_screen_quad.h"
 #include "render/scene_timeline.h"
 #include "render/shader_registry.h"
 #include "render/text_texture.h"
@@ -31,25 +32,15 @@ OffscreenTarget createTarget() {
   return target;
 }
 
-void setFloat(const ShaderProgram& program, const char* name, float value) {
-  glUniform1f(uniformLocation(program, name), value);
+void setFloat(const ShaderProgram& program, Uniform uniform, float value) {
+  glUniform1f(uniformLocation(program, uniform), value);
 }
 
 void setResolution(const ShaderProgram& program, float w, float h) {
-  glUniform2f(uniformLocation(program, "iResolution"), w, h);
+  glUniform2f(uniformLocation(program, Uniform::Resolution), w, h);
 }
 
 }  // namespace
-
-void drawFullScreenQuad() {
-  glBegin(GL_QUADS);
-  glVertex3f(-1.f, -1.f, 0.f);
-  glVertex3f(-1.f, 1.f, 0.f);
-  glVertex3f(1.f, 1.f, 0.f);
-  glVertex3f(1.f, -1.f, 0.f);
-  glEnd();
-  glFlush();
-}
 
 void createSceneTarget() {
   // The post target first, so that the scene target is what stays bound.
@@ -76,7 +67,7 @@ void drawFrame() {
   const SceneChoice scene = chooseScene(t);
   const ShaderProgram& sceneProgram = shaderPrograms[scene.program];
   glUseProgram(sceneProgram.handle);
-  setFloat(sceneProgram, "iTime", static_cast<float>(scene.sceneTime));
+  setFloat(sceneProgram, Uniform::Time, static_cast<float>(scene.sceneTime));
   setResolution(sceneProgram, w, h);
   drawFullScreenQuad();
 
@@ -85,9 +76,9 @@ void drawFrame() {
   glBindFramebuffer(GL_FRAMEBUFFER, postImage.framebuffer);
   glUseProgram(post.handle);
   setResolution(post, w, h);
-  setFloat(post, "iFSAA", fsaa);
-  glUniform1i(uniformLocation(post, "iChannel0"), 0);
-  setFloat(post, "iTime", static_cast<float>(t));
+  setFloat(post, Uniform::Fsaa, fsaa);
+  glUniform1i(uniformLocation(post, Uniform::Channel0), 0);
+  setFloat(post, Uniform::Time, static_cast<float>(t));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, sceneImage.texture);
   drawFullScreenQuad();
@@ -97,11 +88,11 @@ void drawFrame() {
   const ShaderProgram& hud = shaderPrograms[kHudProgram];
   glUseProgram(hud.handle);
   setResolution(hud, w, h);
-  setFloat(hud, "iFontWidth", static_cast<float>(kTextTextureWidth));
-  setFloat(hud, "iTime", static_cast<float>(t));
-  glUniform1i(uniformLocation(hud, "iChannel0"), 0);
-  glUniform1i(uniformLocation(hud, "iFont"), 1);
-  setFloat(hud, "iFSAA", fsaa);
+  setFloat(hud, Uniform::FontWidth, static_cast<float>(kTextTextureWidth));
+  setFloat(hud, Uniform::Time, static_cast<float>(t));
+  glUniform1i(uniformLocation(hud, Uniform::Channel0), 0);
+  glUniform1i(uniformLocation(hud, Uniform::Font), 1);
+  setFloat(hud, Uniform::Fsaa, fsaa);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, postImage.texture);
   glActiveTexture(GL_TEXTURE1);

@@ -1,8 +1,8 @@
 #include "render/text_texture.h"
 
+#include "base/load_progress.h"
 #include "data/text_data.h"
-#include "render/load_progress.h"
-#include "render/packed_word_texture.h"
+#include "gl/packed_word_texture.h"
 
 namespace {
 GLuint texture = 0;

@@ -7,7 +7,7 @@
 
 #include "data/text_data.h"
 #include "embedded_shaders.h"
-#include "render/gl_api.h"
+#include "gl/gl_api.h"
 #include "render/text_texture.h"
 #include "tools/command_line.h"
 #include "tools/headless_gl_context.h"

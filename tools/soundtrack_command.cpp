@@ -5,7 +5,7 @@
 #include <string>
 
 #include "audio/sound_renderer.h"
-#include "host/run_settings.h"
+#include "base/run_settings.h"
 #include "tools/command_line.h"
 #include "tools/headless_gl_context.h"
 #include "tools/wav_writer.h"

@@ -3,8 +3,8 @@
 
 #include "audio/linux/audio_device_sdl.h"
 #include "audio/playback.h"
+#include "base/fatal_error.h"
 #include "host/demo_entry.h"
-#include "host/fatal_error.h"
 
 namespace {
 

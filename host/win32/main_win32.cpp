@@ -3,9 +3,9 @@
 
 #include "audio/playback.h"
 #include "audio/win32/audio_device_waveout.h"
-#include "host/debug_log.h"
+#include "base/debug_log.h"
+#include "base/fatal_error.h"
 #include "host/demo_entry.h"
-#include "host/fatal_error.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "audio/playback.h"
-#include "host/fatal_error.h"
+#include "base/fatal_error.h"
+#include "base/process_exit.h"
+#include "gl/gl_api.h"
 #include "host/presentation.h"
-#include "host/process_exit.h"
-#include "render/gl_api.h"
 
 namespace {
 

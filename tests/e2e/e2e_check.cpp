@@ -39,9 +39,10 @@
 
 #include "audio/playback.h"
 #include "audio/sound_renderer.h"
-#include "host/run_settings.h"
+#include "base/run_settings.h"
+#include "gl/full_screen_quad.h"
+#include "gl/gl_api.h"
 #include "render/frame_pipeline.h"
-#include "render/gl_api.h"
 #include "render/shader_registry.h"
 #include "tools/command_line.h"
 #include "tools/headless_gl_context.h"
@@ -534,8 +535,8 @@ int matchLoadingCommand(const Options& options) {
     glViewport(0, 0, w, h);
     glClear(GL_COLOR_BUFFER_BIT);
     glUseProgram(program.handle);
-    glUniform2f(uniformLocation(program, "iResolution"), static_cast<float>(w), static_cast<float>(h));
-    glUniform1f(uniformLocation(program, "iProgress"), progress);
+    glUniform2f(uniformLocation(program, Uniform::Resolution), static_cast<float>(w), static_cast<float>(h));
+    glUniform1f(uniformLocation(program, Uniform::Progress), progress);
     drawFullScreenQuad();
     return meanDifference(image->rgb, readWindowPixels(w, h), w * h);
   };

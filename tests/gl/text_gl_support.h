@@ -11,7 +11,7 @@
 
 #include "data/text_data.h"
 #include "embedded_shaders.h"
-#include "render/packed_word_texture.h"
+#include "gl/packed_word_texture.h"
 #include "tests/gl/harness/gl_test_harness.h"
 
 namespace text_test {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "render/gl_api.h"
+#include "gl/gl_api.h"
 
 // If `shader` failed to compile: "shader compile failed: <what>" and its info log.
 void logShaderCompileFailure(GLuint shader, const std::string& what);

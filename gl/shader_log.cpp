@@ -1,8 +1,8 @@
-#include "render/gl_diagnostics.h"
+#include "gl/shader_log.h"
 
 #include <vector>
 
-#include "host/debug_log.h"
+#include "base/debug_log.h"
 
 namespace {
 
