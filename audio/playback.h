@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "audio/audio_device.h"
+#include "audio/sound_format.h"
 
-inline constexpr double kSecondsPerFrame = 1.0 / 44100.0;
 
 // The device that openWaveDevice opens (the OS entry sets it; tests set fakes). Without one
 // the run uses the fallback clock.

@@ -56,8 +56,7 @@ void renderSoundtrack(benchmark::State& state, bool withVoices) {
   }
   static const std::string sequencerOnly = std::string(embedded::synth_globals) + embedded::synth_blocks +
                                            embedded::synth_sequence + kInaudibleVoices + embedded::synth_driver;
-  runSettings.soundTextureSize = static_cast<float>(side);
-  runSettings.samplesPerBlock = side * side;
+  setSoundBlockSide(runSettings, side);
   runSettings.mute = 0;
   for (auto _ : state) {
     resetLoadProgress();

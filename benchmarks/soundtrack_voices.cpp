@@ -103,8 +103,7 @@ double renderWholeSong(benchmark::State& state, const std::string& source) {
     state.SkipWithError(("no headless OpenGL: " + error).c_str());
     return 0.;
   }
-  runSettings.soundTextureSize = static_cast<float>(blockSide);
-  runSettings.samplesPerBlock = blockSide * blockSide;
+  setSoundBlockSide(runSettings, blockSide);
   runSettings.mute = 0;
   setUpSoundRendererWithSource(source.c_str());
   renderSoundBlock(0);  // the first draw finishes compiling the program; not timed

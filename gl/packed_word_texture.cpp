@@ -12,3 +12,16 @@ std::vector<uint8_t> packWordTexels(std::span<const uint16_t> words, int width, 
   }
   return bytes;
 }
+
+GLuint uploadPackedWordTexture(std::span<const uint16_t> words, int width, int height) {
+  const std::vector<uint8_t> bytes = packWordTexels(words, width, height);
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+  return texture;
+}

@@ -32,3 +32,18 @@ void logShaderCompileFailure(GLuint shader, const std::string& what) {
 void logProgramLinkFailure(GLuint program, const std::string& what) {
   logFailure(program, GL_LINK_STATUS, gl.getProgramiv, gl.getProgramInfoLog, "program link failed: " + what);
 }
+
+GLuint compileAndLogShader(GLenum stage, const char* source, const std::string& what) {
+  const GLuint shader = glCreateShader(stage);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  logShaderCompileFailure(shader, what);
+  return shader;
+}
+
+bool shaderCompiled(GLuint shader) {
+  if (gl.getShaderiv == nullptr) return true;
+  GLint status = GL_TRUE;
+  gl.getShaderiv(shader, GL_COMPILE_STATUS, &status);
+  return status == GL_TRUE;
+}

@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "base/run_settings.h"
+#include "host/window_titles.h"
 
 // The settings window.
 inline constexpr const char* kLauncherClassName = "Settings";
-inline constexpr const char* kLauncherTitle = "Ombrevalisse/Quarzel";
 inline constexpr int kLauncherX = 200;
 inline constexpr int kLauncherY = 200;
 inline constexpr int kLauncherWidth = 300;   // outer size

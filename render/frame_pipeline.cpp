@@ -9,9 +9,14 @@
 
 namespace {
 
-OffscreenTarget sceneImage = {0, 0};
-OffscreenTarget postImage = {0, 0};
-double currentFrameTime = 0.0;
+// The pipeline's targets and the time of the next frame.
+struct FramePipelineState {
+  OffscreenTarget sceneImage = {0, 0};
+  OffscreenTarget postImage = {0, 0};
+  double frameTime = 0.0;
+};
+
+FramePipelineState state;
 
 // One RGBA8 target of the run's size: linear filtering, repeat wrap, colour attachment 0
 // as the draw buffer, no depth or stencil.
@@ -44,18 +49,20 @@ void setResolution(const ShaderProgram& program, float w, float h) {
 
 void createSceneTarget() {
   // The post target first, so that the scene target is what stays bound.
-  postImage = createTarget();
-  sceneImage = createTarget();
+  state.postImage = createTarget();
+  state.sceneImage = createTarget();
 }
 
-OffscreenTarget sceneTarget() { return sceneImage; }
-OffscreenTarget postTarget() { return postImage; }
+OffscreenTarget sceneTarget() { return state.sceneImage; }
+OffscreenTarget postTarget() { return state.postImage; }
 
-void setFrameTime(double t) { currentFrameTime = t; }
-double frameTime() { return currentFrameTime; }
+void setFrameTime(double t) { state.frameTime = t; }
+double frameTime() { return state.frameTime; }
 
 void drawFrame() {
-  const double t = currentFrameTime;
+  const double t = state.frameTime;
+  const OffscreenTarget& sceneImage = state.sceneImage;
+  const OffscreenTarget& postImage = state.postImage;
   const float w = static_cast<float>(runSettings.width);
   const float h = static_cast<float>(runSettings.height);
   const float fsaa = static_cast<float>(runSettings.fsaaSamples);

@@ -105,11 +105,7 @@ ShaderProgram shaderPrograms[kShaderProgramCount] = {
 
 void compileUnit(ShaderUnit& unit) {
   if (unit.handle != 0) return;
-  GLuint shader = glCreateShader(unit.stage);
-  glShaderSource(shader, 1, &unit.source, nullptr);
-  glCompileShader(shader);
-  unit.handle = shader;
-  logShaderCompileFailure(shader, unit.fileName);
+  unit.handle = compileAndLogShader(unit.stage, unit.source, unit.fileName);
 }
 
 void linkProgram(ShaderProgram& program, ShaderUnit* units) {

@@ -52,8 +52,7 @@ int runSoundtrackCommand(int argc, char** argv) {
     std::fprintf(stderr, "ombrevalisse-render soundtrack: no headless OpenGL: %s\n", error.c_str());
     return 1;
   }
-  runSettings.soundTextureSize = static_cast<float>(*side);
-  runSettings.samplesPerBlock = *side * *side;
+  setSoundBlockSide(runSettings, *side);
   runSettings.mute = mute ? 1 : 0;
 
   setUpSoundRenderer();

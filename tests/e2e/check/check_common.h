@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-inline constexpr int kRate = 44100;
+#include "audio/sound_format.h"
+
+inline constexpr int kRate = kSoundSampleRate;
 
 using Options = std::map<std::string, std::string>;
 

@@ -36,8 +36,7 @@ int soundtrackCommand(const Options& options) {
   }
   std::string error;
   if (!createHeadlessGlContext(64, 64, &error)) return fail("no headless GL: " + error);
-  runSettings.soundTextureSize = 128.0f;
-  runSettings.samplesPerBlock = 128 * 128;
+  setSoundBlockSide(runSettings, 128);
   runSettings.mute = 0;
   setUpSoundRenderer();
   const int32_t total = soundTotalFrames();
