@@ -1,0 +1,43 @@
+#include "tools/stop_signals.h"
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t requestedSignal = 0;
+struct sigaction previousInterrupt {};
+struct sigaction previousTerminate {};
+bool installed = false;
+
+void recordStop(int signalNumber) {
+  if (requestedSignal == signalNumber) {
+    // The second Ctrl+C: the viewer does not want to wait for the clean stop.
+    _exit(128 + signalNumber);
+  }
+  requestedSignal = signalNumber;
+}
+
+}  // namespace
+
+void installStopSignalHandlers() {
+  requestedSignal = 0;
+  struct sigaction action {};
+  action.sa_handler = recordStop;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, &previousInterrupt);
+  sigaction(SIGTERM, &action, &previousTerminate);
+  installed = true;
+}
+
+void removeStopSignalHandlers() {
+  if (!installed) return;
+  sigaction(SIGINT, &previousInterrupt, nullptr);
+  sigaction(SIGTERM, &previousTerminate, nullptr);
+  installed = false;
+}
+
+bool stopRequested() { return requestedSignal != 0; }
+
+int stopExitCode() { return 128 + static_cast<int>(requestedSignal); }
