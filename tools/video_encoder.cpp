@@ -208,7 +208,7 @@ bool VideoEncoder::open(const VideoEncoderSettings& settings, const std::string&
   if (settings.format.container == VideoContainer::Mp4) av_dict_set(&options, "movflags", "+faststart", 0);
   result = avformat_write_header(s.muxer, &options);
   av_dict_free(&options);
-  if (result < 0) return s.fail("writing " + path + " failed", result, error);
+  if (result < 0) return s.fail("writing " + shownName + " failed", result, error);
   s.headerWritten = true;
   return true;
 }
