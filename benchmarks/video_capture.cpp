@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "render/frame_pipeline.h"
-#include "render/gl_api.h"
+#include "gl/gl_api.h"
 #include "tools/capture_span.h"
 #include "tools/headless_pipeline.h"
 #include "tools/video_capture.h"

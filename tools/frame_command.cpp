@@ -4,7 +4,7 @@
 #include <string>
 
 #include "render/frame_pipeline.h"
-#include "render/scene_timeline.h"
+#include "base/scene_times.h"
 #include "tools/command_line.h"
 #include "tools/command_options.h"
 #include "tools/headless_pipeline.h"

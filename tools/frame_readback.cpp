@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "render/gl_api.h"
+#include "gl/gl_api.h"
 #include "tools/headless_gl_context.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "audio/sound_renderer.h"
-#include "host/run_settings.h"
-#include "render/gl_api.h"
-#include "render/scene_timeline.h"
+#include "base/run_settings.h"
+#include "gl/gl_api.h"
+#include "base/scene_times.h"
 #include "tools/atomic_file.h"
 #include "tools/capture_span.h"
 #include "tools/command_line.h"
@@ -135,8 +135,7 @@ std::string frameFileName(const std::string& folder, long index) {
 // every block (the same renderer and block size; a block's words depend only on its first
 // frame, so the blocks outside the span are not needed).
 bool synthesizeSpan(const CaptureSpan& span, int blockSide) {
-  runSettings.soundTextureSize = static_cast<float>(blockSide);
-  runSettings.samplesPerBlock = blockSide * blockSide;
+  setSoundBlockSide(runSettings, blockSide);
   runSettings.mute = 0;
   setUpSoundRenderer();
   const int64_t perBlock = runSettings.samplesPerBlock;

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "audio/sound_renderer.h"
-#include "host/run_settings.h"
+#include "base/run_settings.h"
 #include "tests/gl/harness/gl_test_harness.h"
 #include "tests/gl/harness/png_reader.h"
 #include "tests/gl/harness/tool_runs.h"
@@ -48,8 +48,7 @@ RgbaPicture frameCommandPicture(const std::string& folder, double t) {
 // renders them (the blocks that hold them, at the given block side).
 std::vector<int16_t> rendererSound(int blockSide, int64_t first, int64_t count) {
   ensureGlContext();
-  runSettings.soundTextureSize = static_cast<float>(blockSide);
-  runSettings.samplesPerBlock = blockSide * blockSide;
+  setSoundBlockSide(runSettings, blockSide);
   runSettings.mute = 0;
   setUpSoundRenderer();
   const int64_t perBlock = runSettings.samplesPerBlock;
@@ -172,8 +171,7 @@ TEST(VideoCapture, SoundBlocksRenderedAloneEqualTheSameBlocksRenderedInOrder) {
   // The capture renders only the blocks that hold its stretch; each block's words must
   // depend on its first frame alone.
   ensureGlContext();
-  runSettings.soundTextureSize = 128.0f;
-  runSettings.samplesPerBlock = 128 * 128;
+  setSoundBlockSide(runSettings, 128);
   runSettings.mute = 0;
   setUpSoundRenderer();
   for (int b = 0; b <= 3; ++b) renderSoundBlock(b);
