@@ -24,6 +24,10 @@ constexpr int32_t kSongFrames = static_cast<int32_t>(kSoundSampleRate * kSoundDu
 
 }  // namespace
 
+int32_t soundtrackFrameCount(int blockSide, bool wholeBuffer) {
+  return wholeBuffer ? soundTotalFramesFor(blockSide * blockSide) : kSongFrames;
+}
+
 int runSoundtrackCommand(int argc, char** argv) {
   CommandLine line("soundtrack", kSynopsis,
                    "Renders the soundtrack on the GPU headless, as the production does, into a WAV file.");
@@ -41,7 +45,7 @@ int runSoundtrackCommand(int argc, char** argv) {
   if (!side || !isSoundBlockSide(*side)) return line.usageError("--block needs 128, 256, 512 or 1024");
 
   const int32_t samplesPerBlock = *side * *side;
-  const int32_t frames = wholeBuffer ? soundTotalFramesFor(samplesPerBlock) : kSongFrames;
+  const int32_t frames = soundtrackFrameCount(*side, wholeBuffer);
 
   // The file is made, its space set aside and its header written before the synthesis, so
   // that a place that cannot take it is reported at once rather than minutes later.
