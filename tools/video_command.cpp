@@ -62,7 +62,7 @@ std::optional<VideoOptions> readOptions(CommandLine& line, int argc, char** argv
   line.addValue("--from", &fromText, "T0", "the first frame's time in seconds, 0 to 100 (default 0)");
   line.addValue("--to", &toText, "T1", "the end of the capture in seconds, above T0, at most 100 (default 100)");
   line.addValue("--crf", &crfText, "Q",
-                "H.264 quality, 0 (lossless) to 51; default 16, which looks like the rendered frames");
+                "H.264 quality, 0 (best) to 51 (smallest); default 16, which looks like the rendered frames");
   line.addValue("--codec", &codecText, "NAME", "the video codec in a .mkv: h264 (default) or ffv1 (lossless)");
 
   auto stop = [&](int code) {
@@ -155,7 +155,12 @@ std::string megabytes(const std::string& path) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) return "?";
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(status.st_size) / 1e6);
+  const double bytes = static_cast<double>(status.st_size);
+  if (bytes < 1e6) {
+    std::snprintf(text, sizeof text, "%.0f kB", bytes / 1e3);
+  } else {
+    std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
+  }
   return text;
 }
 
