@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "render/frame_pipeline.h"
 #include "base/scene_times.h"
+#include "render/frame_pipeline.h"
 #include "tools/command_line.h"
 #include "tools/command_options.h"
 #include "tools/headless_pipeline.h"

@@ -11,8 +11,8 @@
 
 #include "audio/sound_renderer.h"
 #include "base/run_settings.h"
-#include "gl/gl_api.h"
 #include "base/scene_times.h"
+#include "gl/gl_api.h"
 #include "tools/atomic_file.h"
 #include "tools/capture_span.h"
 #include "tools/command_line.h"

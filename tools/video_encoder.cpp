@@ -31,7 +31,6 @@ struct VideoEncoder::State {
   AVFrame* sound = nullptr;
   AVPacket* packet = nullptr;
   bool fileOpen = false;
-  bool headerWritten = false;
   int64_t framesEncoded = 0;
   int64_t audioFramesEncoded = 0;
   int audioFrameSize = 0;
@@ -209,7 +208,6 @@ bool VideoEncoder::open(const VideoEncoderSettings& settings, const std::string&
   result = avformat_write_header(s.muxer, &options);
   av_dict_free(&options);
   if (result < 0) return s.fail("writing " + shownName + " failed", result, error);
-  s.headerWritten = true;
   return true;
 }
 
