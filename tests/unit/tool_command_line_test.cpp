@@ -2,6 +2,7 @@
 // exit code 0, unknown commands and options named, --name=value as well as --name value.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -16,7 +17,8 @@ struct ToolRun {
 };
 
 ToolRun runTool(const std::string& arguments) {
-  const std::string errPath = testing::TempDir() + "tool_command_line_stderr.txt";
+  // One file per test process: CTest runs the cases of this file side by side.
+  const std::string errPath = testing::TempDir() + "tool_command_line_stderr_" + std::to_string(getpid()) + ".txt";
   const std::string command = std::string("'") + OMBREVALISSE_RENDER_PATH + "' " + arguments + " 2>'" + errPath + "'";
   ToolRun run{-1, "", ""};
   FILE* pipe = popen(command.c_str(), "r");
