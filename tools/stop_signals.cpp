@@ -1,7 +1,6 @@
 #include "tools/stop_signals.h"
 
 #include <csignal>
-#include <unistd.h>
 
 namespace {
 
@@ -10,12 +9,10 @@ struct sigaction previousInterrupt {};
 struct sigaction previousTerminate {};
 bool installed = false;
 
+// Only the first request counts; later ones change nothing, so that the stop stays clean
+// (it comes after the frame or sound block under way) and removes what was begun.
 void recordStop(int signalNumber) {
-  if (requestedSignal == signalNumber) {
-    // The second Ctrl+C: the viewer does not want to wait for the clean stop.
-    _exit(128 + signalNumber);
-  }
-  requestedSignal = signalNumber;
+  if (requestedSignal == 0) requestedSignal = signalNumber;
 }
 
 }  // namespace

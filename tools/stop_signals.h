@@ -2,8 +2,8 @@
 // between two steps, remove what it had begun to write and say so.
 #pragma once
 
-// Installs handlers for SIGINT and SIGTERM that only record the request (and the first
-// signal's number). A second request of the same kind ends the process at once.
+// Installs handlers for SIGINT and SIGTERM that only record the request (the first
+// signal's number); the work stops after the step under way (a frame, a sound block).
 void installStopSignalHandlers();
 
 // Puts the handlers back as they were before installStopSignalHandlers.
