@@ -50,20 +50,26 @@ int runSoundtrackCommand(int argc, char** argv) {
   // The file is made, its space set aside and its header written before the synthesis, so
   // that a place that cannot take it is reported at once rather than minutes later.
   std::string error;
+  // From here on a stop request removes the file begun below instead of ending the process.
+  installStopSignalHandlers();
   AtomicFile file;
   const std::vector<uint8_t> header = wavFileHeader(static_cast<size_t>(frames), kSoundSampleRate,
                                                     kSoundChannelCount);
   if (!file.open(out, &error) ||
       !file.reserve(wavFileSize(static_cast<size_t>(frames), kSoundChannelCount), &error) ||
       !file.write(header.data(), header.size(), &error)) {
+    removeStopSignalHandlers();
     return line.runtimeError(error);
   }
 
-  if (!createHeadlessGlContext(64, 36, &error)) return line.runtimeError("no headless OpenGL: " + error);
+  if (!createHeadlessGlContext(64, 36, &error)) {
+    file.abandon();
+    removeStopSignalHandlers();
+    return line.runtimeError("no headless OpenGL: " + error);
+  }
   setSoundBlockSide(runSettings, *side);
   runSettings.mute = mute ? 1 : 0;
 
-  installStopSignalHandlers();
   setUpSoundRenderer();
   const int blocks = (frames + samplesPerBlock - 1) / samplesPerBlock;
   ProgressLine progress("soundtrack", blocks, "blocks");
@@ -83,8 +89,9 @@ int runSoundtrackCommand(int argc, char** argv) {
     removeStopSignalHandlers();
     return code;
   }
+  const bool committed = written && file.commit(&error);
   removeStopSignalHandlers();
-  if (!written || !file.commit(&error)) return line.runtimeError(error);
+  if (!committed) return line.runtimeError(error);
   std::fprintf(stderr, "soundtrack: %d frames (%.2f s) written to %s\n", frames,
                static_cast<double>(frames) / kSoundSampleRate, out.c_str());
   return 0;

@@ -187,13 +187,14 @@ int runVideoCommand(int argc, char** argv) {
   const bool toFolder = !options.framesFolder.empty();
 
   // The place is checked before anything is drawn.
+  // From here on a stop request removes what was begun instead of ending the process.
+  installStopSignalHandlers();
   std::string error;
   AtomicFile file;
   if (toFolder ? !prepareFramesFolder(options.framesFolder, &error) : !file.open(options.out, &error)) {
+    removeStopSignalHandlers();
     return line.runtimeError(error);
   }
-
-  installStopSignalHandlers();
   if (!prepareHeadlessPipeline(width, height, options.fsaa, &error)) {
     removeStopSignalHandlers();
     return line.runtimeError("no headless OpenGL: " + error);
