@@ -1,6 +1,11 @@
 // The presentation on Linux: an SDL2 borderless window at the screen's top-left with a
-// double-buffered GL 3.0 compatibility context.
+// double-buffered GL 3.0 compatibility context. A window destroyed by another X client ends
+// the process as a close does; a lost display connection ends it with its own exit code.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
 
 #include <string>
 
@@ -15,6 +20,8 @@ namespace {
 
 SDL_Window* window = nullptr;
 SDL_GLContext context = nullptr;
+Window xWindow = 0;                  // the window's X id, when SDL draws through X11
+bool windowDestroyed = false;        // set from the event watch, during an event pump
 
 void* lookUpGlFunction(const char* name) { return SDL_GL_GetProcAddress(name); }
 
@@ -30,6 +37,33 @@ void switchDisplayMode(int width, int height) {
   if (closest.w != width || closest.h != height) return;
   if (SDL_SetWindowDisplayMode(window, &closest) != 0) return;
   SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+}
+
+// Another client destroyed the window (no close request first): SDL reports no window event
+// for that, so the X event itself is watched for as SDL queues it.
+int SDLCALL watchForDestroyedWindow(void*, SDL_Event* event) {
+  if (event->type != SDL_SYSWMEVENT || event->syswm.msg->subsystem != SDL_SYSWM_X11) return 1;
+  const XEvent& xEvent = event->syswm.msg->msg.x11.event;
+  if (xEvent.type == DestroyNotify && xEvent.xdestroywindow.window == xWindow) windowDestroyed = true;
+  return 1;
+}
+
+// Xlib calls this when the connection to the display breaks (the server ended, or another
+// client killed the connection). Returning would make Xlib end the process with code 1,
+// indistinguishable from a fatal error; nothing can be drawn or shown any more.
+int onDisplayConnectionLost(Display*) {
+  std::fputs("ombrevalisse: the display connection was lost\n", stderr);
+  endProcess(kDisplayLostExitCode);
+}
+
+void watchTheWindowFromOutside() {
+  XSetIOErrorHandler(onDisplayConnectionLost);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  xWindow = info.info.x11.window;
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  SDL_AddEventWatch(watchForDestroyedWindow, nullptr);
 }
 
 }  // namespace
@@ -66,12 +100,18 @@ void openPresentation(const RunSettings& settings) {
   requireCompatibilityGl30();
   loadGlEntryPoints(lookUpGlFunction);
   SDL_ShowCursor(SDL_DISABLE);
+  watchTheWindowFromOutside();
 }
 
 int swapAndPoll() {
+  // A window destroyed since the last poll (a loading step runs for seconds) takes no more
+  // images: the pending events are read first.
+  SDL_PumpEvents();
+  if (windowDestroyed) endProcess(0);
   SDL_GL_SwapWindow(window);
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    if (windowDestroyed) endProcess(0);
     switch (event.type) {
       case SDL_KEYDOWN:
         if (event.key.keysym.sym == SDLK_ESCAPE) endProcess(0);
