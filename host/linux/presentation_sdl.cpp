@@ -48,6 +48,21 @@ int SDLCALL watchForDestroyedWindow(void*, SDL_Event* event) {
   return 1;
 }
 
+XErrorHandler previousErrorHandler = nullptr;
+
+// A request on the destroyed window fails with BadWindow or BadDrawable. Software GL asks the
+// window's size before it draws the first image after a swap; with the window gone it gets no
+// size and would draw with whatever it had, so the first request that fails on the window ends
+// the run here, before that draw, as a close does (the destroy notice may still be on its way
+// while a loading step runs). Other errors go where they went before.
+int onXError(Display* display, XErrorEvent* error) {
+  if (xWindow != 0 && error->resourceid == xWindow &&
+      (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+    endProcess(0);
+  }
+  return previousErrorHandler != nullptr ? previousErrorHandler(display, error) : 0;
+}
+
 // Xlib calls this when the connection to the display breaks (the server ended, or another
 // client killed the connection). Returning would make Xlib end the process with code 1,
 // indistinguishable from a fatal error; nothing can be drawn or shown any more.
@@ -62,6 +77,7 @@ void watchTheWindowFromOutside() {
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
   xWindow = info.info.x11.window;
+  previousErrorHandler = XSetErrorHandler(onXError);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   SDL_AddEventWatch(watchForDestroyedWindow, nullptr);
 }
@@ -103,15 +119,27 @@ void openPresentation(const RunSettings& settings) {
   watchTheWindowFromOutside();
 }
 
+namespace {
+
+// Ends the run whose window another client destroyed, as a close does. The image last drawn
+// is finished first: software GL may still be drawing it on its own threads, and a build that
+// ends through the exit handlers would tear GL down under them.
+[[noreturn]] void endWithoutWindow() {
+  glFinish();
+  endProcess(0);
+}
+
+}  // namespace
+
 int swapAndPoll() {
   // A window destroyed since the last poll (a loading step runs for seconds) takes no more
   // images: the pending events are read first.
   SDL_PumpEvents();
-  if (windowDestroyed) endProcess(0);
+  if (windowDestroyed) endWithoutWindow();
   SDL_GL_SwapWindow(window);
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
-    if (windowDestroyed) endProcess(0);
+    if (windowDestroyed) endWithoutWindow();
     switch (event.type) {
       case SDL_KEYDOWN:
         if (event.key.keysym.sym == SDLK_ESCAPE) endProcess(0);
