@@ -448,7 +448,9 @@ audio_server_killed_during_play() {
   [ "$demo_rc" -eq 0 ] || fail "the run without its audio server ended with $demo_rc, not 0 (124: it did not end)"
   played=$(awk -v b="$before" -v k="$killed" -v e="$ended" 'BEGIN { printf "%.2f", b + e - k }')
   echo "the run ended by itself with 0: $before s played before the kill, $played s in all"
-  awk -v p="$played" 'BEGIN { exit !(p >= 27 && p <= 34) }' || fail "the Fractal part ran $played s, not some 30 s"
+  # Some 30 s, plus the 2 s that the lost device's count stands before the fallback clock
+  # takes over, plus what the recorder had not yet received when the server went.
+  awk -v p="$played" 'BEGIN { exit !(p >= 27 && p <= 37) }' || fail "the Fractal part ran $played s, not some 32 s"
   echo "PASSED: with its audio server killed the run went on to its end time and ended with 0"
 }
 
