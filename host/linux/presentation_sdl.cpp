@@ -6,7 +6,6 @@
 #include <X11/Xlib.h>
 
 #include <cstdio>
-
 #include <string>
 
 #include "audio/playback.h"
