@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 mesa-utils
   libsdl2-dev libgtk-3-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev nettle-dev
   xvfb xdotool x11-utils imagemagick
   pulseaudio pulseaudio-utils sox
   g++-mingw-w64-x86-64 wine wine64

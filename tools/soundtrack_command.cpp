@@ -8,6 +8,7 @@
 #include "host/run_settings.h"
 #include "tools/command_line.h"
 #include "tools/headless_gl_context.h"
+#include "tools/pcm_digest.h"
 #include "tools/wav_writer.h"
 
 namespace {
@@ -71,5 +72,7 @@ int runSoundtrackCommand(int argc, char** argv) {
     return 1;
   }
   std::fprintf(stderr, "soundtrack: %d frames written to %s\n", soundTotalFrames(), out.c_str());
+  std::printf("sha256 %s\n",
+              pcmSha256Hex(sampleBuffer(), static_cast<size_t>(soundTotalFrames()) * kSoundChannelCount).c_str());
   return 0;
 }
