@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "audio/synth_program_source.h"
 #include "data/song_data.h"
 #include "embedded_shaders.h"
 #include "host/fatal_error.h"
@@ -67,7 +68,7 @@ uint16_t* allocateSampleBuffer(size_t frameCount) {
   return static_cast<uint16_t*>(memory);
 }
 
-void setUpSoundRenderer() { setUpSoundRendererWithSource(embedded::synth_source); }
+void setUpSoundRenderer() { setUpSoundRendererWithSource(songSynthesizerSource().c_str()); }
 
 void setUpSoundRendererWithSource(const char* synthSource) {
   const int size = blockSide();

@@ -2,6 +2,7 @@
 
 #include "audio/playback.h"
 #include "audio/sound_renderer.h"
+#include "audio/synth_program_source.h"
 #include "embedded_shaders.h"
 #include "host/presentation.h"
 #include "host/run_settings.h"
@@ -54,4 +55,4 @@ void runLoaderWithSynthSource(const char* synthSource) {
   openWaveDevice();
 }
 
-void runLoader() { runLoaderWithSynthSource(embedded::synth_source); }
+void runLoader() { runLoaderWithSynthSource(songSynthesizerSource().c_str()); }

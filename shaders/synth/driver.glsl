@@ -55,7 +55,10 @@ int lastBegunNote(int first, int end, float B, float pre)
     return lo;
 }
 
-// Left and right sample at `time` seconds from the start of the song.
+// Left and right sample at `time` seconds from the start of the song. The production's
+// program defines SONG_MIXED_BY_TRACK and takes the mixer's mainSynth instead (mixer.glsl,
+// expanded by the host), which gives every track its voice as a constant and the same words.
+#ifndef SONG_MIXED_BY_TRACK
 vec2 mainSynth(float time)
 {
     setTempo(time);
@@ -168,6 +171,9 @@ vec2 mainSynth(float time)
     return vec2(.35 * sidechain * s_atan(sL) + .88 * s_atan(dL),
                 .35 * sidechain * s_atan(sR) + .88 * s_atan(dR));
 }
+#endif
+
+vec2 mainSynth(float time);
 
 // Pixel (x, y) of block b stands for frame b*S*S + y*S + x; with the pixel
 // centre at (x + 0.5, y + 0.5) its time lies (S + 1)/2 samples after that frame.
