@@ -180,6 +180,9 @@ void synthVoice14(float f, float vel, float Bprog, float L, float tL, float rel,
     voiceL = 0.;
     voiceR = 0.;
     float fc = 2570. + 621. + 621. * _sin(.44 * BT);
+    // One band for every tap and channel: its coefficients once (vel and tL, which the
+    // filter does not use, drop out).
+    bandpassBPsaw01Window(fc, 87.);
     for (int k = 0; k < 5; ++k)
     {
         float x = Bprog - delays[k];
@@ -188,8 +191,8 @@ void synthVoice14(float f, float vel, float Bprog, float L, float tL, float rel,
         if (weight == 0.)
             continue;
         float shift = SPB * delays[k];
-        voiceL += weight * bandpassBPsaw01(_t - shift, f, tL, vel, fc, 87., 252.);
-        voiceR += weight * bandpassBPsaw01(_t2 - shift, f, tL, vel, fc, 87., 252.);
+        voiceL += weight * bandpassBPsaw01Taps(_t - shift, f);
+        voiceR += weight * bandpassBPsaw01Taps(_t2 - shift, f);
     }
 }
 
