@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "audio/sound_target_shape.h"
 #include "audio/synth_program_source.h"
 #include "data/song_data.h"
 #include "embedded_shaders.h"
@@ -25,6 +26,7 @@ GLuint synthProgram = 0;
 GLint iSampleRateLocation = -1;
 GLint iBlockOffsetLocation = -1;
 GLint iTexSizeLocation = -1;
+GLint iTargetWidthLocation = -1;
 GLint iSequenceLocation = -1;
 GLint iSequenceWidthLocation = -1;
 
@@ -93,7 +95,8 @@ void setUpSoundRendererWithSource(const char* synthSource) {
   GLuint targetTexture = 0;
   glGenTextures(1, &targetTexture);
   glBindTexture(GL_TEXTURE_2D, targetTexture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  const SoundTargetShape shape = soundTargetShapeFor(size);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, shape.width, shape.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
@@ -121,6 +124,7 @@ void setUpSoundRendererWithSource(const char* synthSource) {
   iSampleRateLocation = glGetUniformLocation(synthProgram, "iSampleRate");
   iBlockOffsetLocation = glGetUniformLocation(synthProgram, "iBlockOffset");
   iTexSizeLocation = glGetUniformLocation(synthProgram, "iTexSize");
+  iTargetWidthLocation = glGetUniformLocation(synthProgram, "iTargetWidth");
   iSequenceLocation = glGetUniformLocation(synthProgram, "iSequence");
   iSequenceWidthLocation = glGetUniformLocation(synthProgram, "iSequenceWidth");
 
@@ -129,16 +133,17 @@ void setUpSoundRendererWithSource(const char* synthSource) {
 }
 
 void renderSoundBlock(int block) {
-  const int size = blockSide();
+  const SoundTargetShape shape = soundTargetShapeFor(blockSide());
   const int32_t samplesPerBlock = runSettings.samplesPerBlock;
   const int32_t firstFrame = block * samplesPerBlock;
 
   glBindFramebuffer(GL_FRAMEBUFFER, soundTarget);
   glUseProgram(synthProgram);
-  glViewport(0, 0, size, size);
+  glViewport(0, 0, shape.width, shape.height);
   glUniform1f(iSampleRateLocation, static_cast<float>(kSoundSampleRate));
   glUniform1f(iBlockOffsetLocation, static_cast<float>(firstFrame));
   glUniform1f(iTexSizeLocation, runSettings.soundTextureSize);
+  glUniform1f(iTargetWidthLocation, static_cast<float>(shape.width));
   glUniform1i(iSequenceLocation, 0);
   glUniform1f(iSequenceWidthLocation, static_cast<float>(song::kTextureWidth));
   glActiveTexture(GL_TEXTURE0);
@@ -146,7 +151,7 @@ void renderSoundBlock(int block) {
   drawFullScreenQuad();
 
   uint16_t* blockWords = samples + static_cast<size_t>(firstFrame) * kSoundChannelCount;
-  glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, blockWords);
+  glReadPixels(0, 0, shape.width, shape.height, GL_RGBA, GL_UNSIGNED_BYTE, blockWords);
   glFlush();
   convertSynthWords(blockWords, static_cast<size_t>(samplesPerBlock) * kSoundChannelCount,
                     runSettings.mute != 0);
