@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "audio/sound_note_lists.h"
 #include "audio/sound_target_shape.h"
 #include "audio/synth_program_source.h"
 #include "data/song_data.h"
@@ -21,6 +22,7 @@ namespace {
 
 GLuint songDataTexture = 0;  // the SongData word list as a 39 x 39 RGBA8 texture
 GLuint soundTarget = 0;      // framebuffer of the square block texture
+GLuint noteListTexture = 0;  // the block's note lists (RGBA32F), rebuilt for every block
 
 GLuint synthProgram = 0;
 GLint iSampleRateLocation = -1;
@@ -29,6 +31,7 @@ GLint iTexSizeLocation = -1;
 GLint iTargetWidthLocation = -1;
 GLint iSequenceLocation = -1;
 GLint iSequenceWidthLocation = -1;
+GLint iNoteListLocation = -1;
 
 int32_t blockCount = 0;
 int32_t totalFrames = 0;
@@ -36,6 +39,16 @@ uint16_t* samples = nullptr;  // the SampleBuffer; lives until the process ends
 
 // Block side in pixels, from the run's settings.
 int blockSide() { return static_cast<int>(runSettings.soundTextureSize); }
+
+// The block's note lists on texture unit 1, for a synthesizer that reads them.
+void uploadNoteLists(const NoteListTexture& lists) {
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, noteListTexture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, lists.width, lists.height, 0, GL_RGBA, GL_FLOAT, lists.texels.data());
+  glUniform1i(iNoteListLocation, 1);
+}
 
 }  // namespace
 
@@ -127,6 +140,8 @@ void setUpSoundRendererWithSource(const char* synthSource) {
   iTargetWidthLocation = glGetUniformLocation(synthProgram, "iTargetWidth");
   iSequenceLocation = glGetUniformLocation(synthProgram, "iSequence");
   iSequenceWidthLocation = glGetUniformLocation(synthProgram, "iSequenceWidth");
+  iNoteListLocation = glGetUniformLocation(synthProgram, "iNoteList");
+  if (noteListTexture == 0) glGenTextures(1, &noteListTexture);
 
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   addWidenedProgress(0.025);
@@ -148,7 +163,9 @@ void renderSoundBlock(int block) {
   glUniform1f(iSequenceWidthLocation, static_cast<float>(song::kTextureWidth));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, songDataTexture);
+  if (iNoteListLocation >= 0) uploadNoteLists(buildBlockNoteLists(firstFrame, blockSide(), shape.width));
   drawFullScreenQuad();
+  glActiveTexture(GL_TEXTURE0);
 
   uint16_t* blockWords = samples + static_cast<size_t>(firstFrame) * kSoundChannelCount;
   glReadPixels(0, 0, shape.width, shape.height, GL_RGBA, GL_UNSIGNED_BYTE, blockWords);

@@ -1,5 +1,7 @@
 #include "audio/synth_program_source.h"
 
+#include "audio/sound_note_lists.h"
+
 #include "data/binary16.h"
 #include "data/song_data.h"
 #include "embedded_shaders.h"
@@ -47,7 +49,8 @@ std::string songSynthesizerSource() { return songSynthesizerSource(embedded::syn
 
 std::string songSynthesizerSource(const std::string& synthSource) {
   const std::string mixer = expandSongTracks(embedded::synth_mixer);
-  const std::string define = "#define SONG_MIXED_BY_TRACK\n";
+  const std::string define = "#define SONG_MIXED_BY_TRACK\n#define NOTE_LIST_BAND_ROWS " +
+                             std::to_string(kNoteListBandRows) + "\n";
   const size_t version = synthSource.find("#version");
   const size_t lineEnd = version == std::string::npos ? std::string::npos : synthSource.find('\n', version);
   if (lineEnd == std::string::npos) return define + synthSource + mixer;

@@ -1,0 +1,151 @@
+#include "audio/sound_note_lists.h"
+
+#include <algorithm>
+#include <array>
+
+#include "audio/sound_renderer.h"
+#include "data/binary16.h"
+#include "data/song_data.h"
+
+namespace {
+
+using namespace song;
+
+// Bars per second of the song's single tempo segment, as the synthesizer holds it.
+constexpr double kBarsPerSecond = static_cast<double>(0.5667f);
+
+// Slack in bars around a band's span: far more than the GPU's rounding of the song position
+// (below 1e-5 bars), so that a pair that can be in a window at some frame is listed.
+constexpr double kSlackBars = 1e-3;
+
+double word(int index) { return decodeBinary16(songDataWords[static_cast<size_t>(index)]); }
+
+// The song in doubles, decoded once.
+struct Song {
+  std::array<int, kTrackCount + 1> trackSep{};
+  std::array<bool, kTrackCount> drumTrack{};
+  std::array<double, kTrackCount> trackRel{};
+  std::array<double, kTrackCount> trackPre{};
+  std::array<double, kModuleCount> modOn{};
+  std::array<double, kModuleCount> modOff{};
+  std::array<int, kModuleCount> modPtn{};
+  std::array<int, kPatternCount + 1> ptnSep{};
+  std::array<double, kNoteCount> noteOn{};
+  std::array<double, kNoteCount> noteOff{};
+  std::array<int, kNoteCount> lastEnding{};  // the note from its pattern's start to it that ends last
+  double maxDrumRel = 0.;
+
+  Song() {
+    for (int t = 0; t <= kTrackCount; ++t) trackSep[t] = static_cast<int>(word(trkSepWord(t)));
+    for (int t = 0; t < kTrackCount; ++t) {
+      drumTrack[t] = static_cast<int>(word(trkSynWord(t))) == kDrumTrackSynth;
+      trackRel[t] = word(trkRelWord(t));
+      trackPre[t] = word(trkPreWord(t));
+    }
+    for (int m = 0; m < kModuleCount; ++m) {
+      modOn[m] = word(modOnWord(m));
+      modOff[m] = word(modOffWord(m));
+      modPtn[m] = static_cast<int>(word(modPtnWord(m)));
+    }
+    for (int p = 0; p <= kPatternCount; ++p) ptnSep[p] = static_cast<int>(word(ptnSepWord(p)));
+    for (int n = 0; n < kNoteCount; ++n) {
+      noteOn[n] = word(noteOnWord(n));
+      noteOff[n] = word(noteOffWord(n));
+    }
+    for (int p = 0; p < kPatternCount; ++p) {
+      int best = ptnSep[p];
+      for (int n = ptnSep[p]; n < ptnSep[p + 1]; ++n) {
+        if (noteOff[n] > noteOff[best]) best = n;
+        lastEnding[n] = best;
+      }
+    }
+    for (int d = 0; d < kDrumCount; ++d) maxDrumRel = std::max(maxDrumRel, word(drumRelWord(d)));
+  }
+};
+
+const Song& decodedSong() {
+  static const Song decoded;
+  return decoded;
+}
+
+struct Entry {
+  int module, note, lastEnding;
+};
+
+// The pairs of track `t` that the windows can hold at a song position in [lo, hi] bars: a
+// module that can be in [first releasing, last begun] (the searches' fallbacks included), and
+// in it a note that can be in [first not ended, last begun]. On a drum track a note's
+// window end uses the release left by the previous note, so any drum release may apply; a
+// synth track's notes are listed only where they can sound.
+void listTrack(const Song& s, int t, double lo, double hi, std::vector<Entry>& out) {
+  const int first = s.trackSep[t];
+  const int end = s.trackSep[t + 1];
+  const double pre = s.trackPre[t];
+  const double rel = s.trackRel[t];
+  const double noteRel = s.drumTrack[t] ? std::max(rel, s.maxDrumRel) : rel;
+  for (int m = first; m < end; ++m) {
+    const bool begun = m == first || hi > s.modOn[m] - pre;
+    const bool releasing = m == end - 1 || lo < s.modOff[m] + rel;
+    if (!begun || !releasing) continue;
+    const double bLo = lo - s.modOn[m];
+    const double bHi = hi - s.modOn[m];
+    const int p = s.modPtn[m];
+    const int psep0 = s.ptnSep[p];
+    const int psep1 = s.ptnSep[p + 1];
+    for (int n = psep0; n < psep1; ++n) {
+      bool inWindow;
+      if (s.drumTrack[t]) {
+        inWindow = (n == psep0 || bHi > s.noteOn[n] - pre) &&
+                   (n == psep1 - 1 || bLo < s.noteOff[s.lastEnding[n]] + noteRel);
+      } else {
+        inWindow = bHi > s.noteOn[n] - pre && bLo < s.noteOff[n] + rel;
+      }
+      if (inWindow) out.push_back({m, n, s.lastEnding[n]});
+    }
+  }
+}
+
+}  // namespace
+
+NoteListTexture buildBlockNoteLists(int32_t firstFrame, int side, int targetWidth) {
+  const Song& s = decodedSong();
+  const int frames = side * side;
+  const int framesPerBand = kNoteListBandRows * targetWidth;
+  const int bands = (frames + framesPerBand - 1) / framesPerBand;
+
+  std::vector<std::array<std::vector<Entry>, kTrackCount>> lists(static_cast<size_t>(bands));
+  size_t widest = 0;
+  for (int b = 0; b < bands; ++b) {
+    // Frame n of the block plays at (firstFrame + n + (side + 1) / 2) / rate seconds.
+    const double n0 = static_cast<double>(firstFrame) + b * framesPerBand;
+    const double n1 = static_cast<double>(firstFrame) + std::min(frames, (b + 1) * framesPerBand) - 1;
+    const double lo = (n0 + 0.5 * (side + 1)) / kSoundSampleRate * kBarsPerSecond - kSlackBars;
+    const double hi = (n1 + 0.5 * (side + 1)) / kSoundSampleRate * kBarsPerSecond + kSlackBars;
+    size_t total = 0;
+    for (int t = 0; t < kTrackCount; ++t) {
+      listTrack(s, t, lo, hi, lists[b][t]);
+      total += lists[b][t].size();
+    }
+    widest = std::max(widest, total);
+  }
+
+  NoteListTexture texture;
+  texture.width = kTrackCount + static_cast<int>(widest);
+  texture.height = bands;
+  texture.texels.assign(static_cast<size_t>(texture.width) * texture.height * 4, 0.f);
+  for (int b = 0; b < bands; ++b) {
+    float* row = texture.texels.data() + static_cast<size_t>(b) * texture.width * 4;
+    int column = kTrackCount;
+    for (int t = 0; t < kTrackCount; ++t) {
+      row[4 * t] = static_cast<float>(column);
+      row[4 * t + 1] = static_cast<float>(lists[b][t].size());
+      for (const Entry& e : lists[b][t]) {
+        row[4 * column] = static_cast<float>(e.module);
+        row[4 * column + 1] = static_cast<float>(e.note);
+        row[4 * column + 2] = static_cast<float>(e.lastEnding);
+        ++column;
+      }
+    }
+  }
+  return texture;
+}
