@@ -32,6 +32,8 @@ struct Song {
   std::array<int, kPatternCount + 1> ptnSep{};
   std::array<double, kNoteCount> noteOn{};
   std::array<double, kNoteCount> noteOff{};
+  std::array<int, kNoteCount> notePitch{};
+  std::array<double, kDrumCount> drumRel{};
   std::array<int, kNoteCount> lastEnding{};  // the note from its pattern's start to it that ends last
   double maxDrumRel = 0.;
 
@@ -51,6 +53,7 @@ struct Song {
     for (int n = 0; n < kNoteCount; ++n) {
       noteOn[n] = word(noteOnWord(n));
       noteOff[n] = word(noteOffWord(n));
+      notePitch[n] = static_cast<int>(word(notePitchWord(n)));
     }
     for (int p = 0; p < kPatternCount; ++p) {
       int best = ptnSep[p];
@@ -59,7 +62,10 @@ struct Song {
         lastEnding[n] = best;
       }
     }
-    for (int d = 0; d < kDrumCount; ++d) maxDrumRel = std::max(maxDrumRel, word(drumRelWord(d)));
+    for (int d = 0; d < kDrumCount; ++d) {
+      drumRel[d] = word(drumRelWord(d));
+      maxDrumRel = std::max(maxDrumRel, drumRel[d]);
+    }
   }
 };
 
@@ -70,7 +76,14 @@ const Song& decodedSong() {
 
 struct Entry {
   int module, note, lastEnding;
+  int voicedDrum;  // index into kVoicedDrums of a drum note that can sound in the band, or -1
 };
+
+int voicedDrumIndex(int drum) {
+  for (int i = 0; i < kVoicedDrumCount; ++i)
+    if (kVoicedDrums[i] == drum) return i;
+  return -1;
+}
 
 // The pairs of track `t` that the windows can hold at a song position in [lo, hi] bars: a
 // module that can be in [first releasing, last begun] (the searches' fallbacks included), and
@@ -94,58 +107,103 @@ void listTrack(const Song& s, int t, double lo, double hi, std::vector<Entry>& o
     const int psep1 = s.ptnSep[p + 1];
     for (int n = psep0; n < psep1; ++n) {
       bool inWindow;
+      int voiced = -1;
       if (s.drumTrack[t]) {
         inWindow = (n == psep0 || bHi > s.noteOn[n] - pre) &&
                    (n == psep1 - 1 || bLo < s.noteOff[s.lastEnding[n]] + noteRel);
+        const int drum = s.notePitch[n];
+        const bool canSound = drum >= 0 && drum < kDrumCount && bHi > s.noteOn[n] - pre &&
+                              bLo < s.noteOff[n] + s.drumRel[drum];
+        if (canSound) voiced = voicedDrumIndex(drum);
       } else {
         inWindow = bHi > s.noteOn[n] - pre && bLo < s.noteOff[n] + rel;
       }
-      if (inWindow) out.push_back({m, n, s.lastEnding[n]});
+      if (inWindow) out.push_back({m, n, s.lastEnding[n], voiced});
     }
   }
 }
 
-}  // namespace
+// The lists of every band of a block.
+using BandLists = std::array<std::vector<Entry>, kTrackCount>;
 
-NoteListTexture buildBlockNoteLists(int32_t firstFrame, int side, int targetWidth) {
+std::vector<BandLists> bandListsOf(int32_t firstFrame, int side, int targetWidth) {
   const Song& s = decodedSong();
   const int frames = side * side;
   const int framesPerBand = kNoteListBandRows * targetWidth;
   const int bands = (frames + framesPerBand - 1) / framesPerBand;
-
-  std::vector<std::array<std::vector<Entry>, kTrackCount>> lists(static_cast<size_t>(bands));
-  size_t widest = 0;
+  std::vector<BandLists> lists(static_cast<size_t>(bands));
   for (int b = 0; b < bands; ++b) {
     // Frame n of the block plays at (firstFrame + n + (side + 1) / 2) / rate seconds.
     const double n0 = static_cast<double>(firstFrame) + b * framesPerBand;
     const double n1 = static_cast<double>(firstFrame) + std::min(frames, (b + 1) * framesPerBand) - 1;
     const double lo = (n0 + 0.5 * (side + 1)) / kSoundSampleRate * kBarsPerSecond - kSlackBars;
     const double hi = (n1 + 0.5 * (side + 1)) / kSoundSampleRate * kBarsPerSecond + kSlackBars;
+    for (int t = 0; t < kTrackCount; ++t) listTrack(s, t, lo, hi, lists[b][t]);
+  }
+  return lists;
+}
+
+int drumEntries(const BandLists& band) {
+  int count = 0;
+  for (int t = 0; t < kTrackCount; ++t)
+    if (decodedSong().drumTrack[t]) count += static_cast<int>(band[t].size());
+  return count;
+}
+
+}  // namespace
+
+NoteListTexture buildBlockNoteLists(int32_t firstFrame, int side, int targetWidth) {
+  const Song& s = decodedSong();
+  const std::vector<BandLists> lists = bandListsOf(firstFrame, side, targetWidth);
+  const int header = kTrackCount + kVoicedDrumCount;
+  size_t widest = 0;
+  for (const BandLists& band : lists) {
     size_t total = 0;
-    for (int t = 0; t < kTrackCount; ++t) {
-      listTrack(s, t, lo, hi, lists[b][t]);
-      total += lists[b][t].size();
+    for (const auto& track : band) {
+      total += track.size();
+      for (const Entry& e : track) total += e.voicedDrum >= 0;
     }
     widest = std::max(widest, total);
   }
 
   NoteListTexture texture;
-  texture.width = kTrackCount + static_cast<int>(widest);
-  texture.height = bands;
+  texture.width = header + static_cast<int>(widest);
+  texture.height = static_cast<int>(lists.size());
   texture.texels.assign(static_cast<size_t>(texture.width) * texture.height * 4, 0.f);
-  for (int b = 0; b < bands; ++b) {
+  for (int b = 0; b < texture.height; ++b) {
     float* row = texture.texels.data() + static_cast<size_t>(b) * texture.width * 4;
-    int column = kTrackCount;
+    int column = header;
+    int firstDrumColumn = -1;
+    std::array<std::vector<int>, kVoicedDrumCount> voiceSlots;
     for (int t = 0; t < kTrackCount; ++t) {
       row[4 * t] = static_cast<float>(column);
       row[4 * t + 1] = static_cast<float>(lists[b][t].size());
+      if (s.drumTrack[t] && firstDrumColumn < 0) firstDrumColumn = column;
       for (const Entry& e : lists[b][t]) {
         row[4 * column] = static_cast<float>(e.module);
         row[4 * column + 1] = static_cast<float>(e.note);
         row[4 * column + 2] = static_cast<float>(e.lastEnding);
+        if (e.voicedDrum >= 0) voiceSlots[static_cast<size_t>(e.voicedDrum)].push_back(column - firstDrumColumn);
+        ++column;
+      }
+    }
+    for (int i = 0; i < kVoicedDrumCount; ++i) {
+      row[4 * (kTrackCount + i)] = static_cast<float>(column);
+      row[4 * (kTrackCount + i) + 1] = static_cast<float>(voiceSlots[static_cast<size_t>(i)].size());
+      for (int slot : voiceSlots[static_cast<size_t>(i)]) {
+        row[4 * column] = static_cast<float>(slot);
         ++column;
       }
     }
   }
   return texture;
+}
+
+int maxDrumEntriesPerBand(int side, int targetWidth) {
+  int most = 0;
+  const int blocks = soundBlockCountFor(side * side);
+  for (int block = 0; block < blocks; ++block) {
+    for (const BandLists& band : bandListsOf(block * side * side, side, targetWidth)) most = std::max(most, drumEntries(band));
+  }
+  return most;
 }

@@ -9,21 +9,57 @@
 // every operation are the same, and so are the words.
 // SONG_TRACKS is replaced by one block per synth track,
 //     { const int trk = 3; const int syn = 108; <track body> }
-// and one loop per run of drum tracks,
+// and one loop over the drum tracks (one run of tracks),
 //     for (int trk = 7; trk < 10; ++trk) { const int syn = DRUM_TRACK; <track body> }
+// where a drum note only takes its slot; DRUM_VOICES by one block per voiced drum,
+//     { const int drum = 5; const int drumVoiceColumn = 11; <drum voice body> }
+// which runs that drum's voice for the slots the host lists for it. So every drum note costs
+// its own voice and not the whole kit, and the kit's code is there once.
 
 uniform sampler2D iNoteList;  // the block's note lists, one row per band of target rows
+
+// The drum notes of a band waiting for their voices, by slot (the note's place among the
+// band's drum entries): whether it sounds, the note, its position and length in bars, its
+// track's level, its pan and its share of the drum mix. The voice's times, velocity, gains
+// and envelope are computed again from these with the driver's own expressions, so that the
+// compiler sees (and folds) the same arithmetic as in the driver.
+bool drumSounds[DRUM_SLOTS];
+int drumNote[DRUM_SLOTS];
+float drumBprog[DRUM_SLOTS];
+float drumLength[DRUM_SLOTS];
+float drumNorm[DRUM_SLOTS];
+float drumPan[DRUM_SLOTS];
+float drumMixL[DRUM_SLOTS];
+float drumMixR[DRUM_SLOTS];
 
 vec2 mainSynth(float time)
 {
     setTempo(time);
     int noteListRow = int(gl_FragCoord.y) / NOTE_LIST_BAND_ROWS;
+    // The drum tracks' entries are one run of the band's row: slot k is its k-th entry.
+    vec4 firstDrumList = texelFetch(iNoteList, ivec2(FIRST_DRUM_TRACK, noteListRow), 0);
+    vec4 lastDrumList = texelFetch(iNoteList, ivec2(LAST_DRUM_TRACK, noteListRow), 0);
+    int drumListFirst = int(firstDrumList.x);
+    int drumSlotCount = int(lastDrumList.x + lastDrumList.y) - drumListFirst;
 
     float sidechain = 1.;
     float sL = 0., sR = 0.;  // synth tracks
     float dL = 0., dR = 0.;  // drum tracks
 
 SONG_TRACKS
+
+    // Each voiced drum over the band's slots that hold its notes, then the drum mix in the
+    // order of the notes, as the driver adds them.
+DRUM_VOICES
+
+    for (int slot = 0; slot < drumSlotCount; ++slot)
+    {
+        if (drumSounds[slot])
+        {
+            dL += drumMixL[slot];
+            dR += drumMixR[slot];
+        }
+    }
 
     return vec2(.35 * sidechain * s_atan(sL) + .88 * s_atan(dL),
                 .35 * sidechain * s_atan(sR) + .88 * s_atan(dR));
@@ -56,10 +92,16 @@ SONG_TRACKS
     float modRel = rel;
     int psep0 = 0;
     int psep1 = 0;
-    for (int entry = listFirst; entry < listEnd; ++entry)
+    // A do-while: the software rasterizer runs a loop's body once more, masked, for the test
+    // that ends a for loop, and a body here holds a whole voice. The list's last entry is the
+    // last body run; an empty list still costs one run, masked.
+    int entry = listFirst;
+    if (listFirst < listEnd) do
     {
         vec4 pair = texelFetch(iNoteList, ivec2(entry, noteListRow), 0);
         int _note = int(pair.y);
+        if (drumTrack)
+            drumSounds[entry - drumListFirst] = false;
         if (int(pair.x) != _mod)
         {
             _mod = int(pair.x);
@@ -121,11 +163,17 @@ SONG_TRACKS
 
         if (drumTrack)
         {
-            float env = norm * theta(Bprog) * theta(L - Bprog);
-            float drumL, drumR;
-            drumVoice(drum, vel, Bprog, L, _t, _t2, drumL, drumR);
-            dL += amtL * s_atan(env * drumL);
-            dR += amtR * s_atan(env * drumR);
+            // The drum's voice runs after the drum tracks, one drum at a time (DRUM_VOICES);
+            // the note waits in its slot with the values its voice and mix are computed from.
+            int slot = entry - drumListFirst;
+            drumSounds[slot] = true;
+            drumNote[slot] = _note;
+            drumBprog[slot] = Bprog;
+            drumLength[slot] = L;
+            drumNorm[slot] = norm;
+            drumPan[slot] = pan;
+            drumMixL[slot] = 0.;
+            drumMixR[slot] = 0.;
         }
         else
         {
@@ -139,5 +187,27 @@ SONG_TRACKS
             sL += amtL * norm * s_atan(weight * voiceL);
             sR += amtR * norm * s_atan(weight * voiceR);
         }
-    }
+    } while (++entry < listEnd);
 // TRACK BODY END
+// DRUM VOICE BEGIN
+    vec4 voiceList = texelFetch(iNoteList, ivec2(drumVoiceColumn, noteListRow), 0);
+    int voiceEntry = int(voiceList.x);
+    int voiceEnd = voiceEntry + int(voiceList.y);
+    if (voiceEntry < voiceEnd) do
+    {
+        int slot = int(texelFetch(iNoteList, ivec2(voiceEntry, noteListRow), 0).x);
+        float Bprog = drumBprog[slot];
+        float L = drumLength[slot];
+        float vel = note_vel(drumNote[slot]);
+        float _t = Bprog * SPB;
+        float _t2 = _t - .0002;
+        float pan = drumPan[slot];
+        float amtL = clamp(1. - pan, 0., 1.);
+        float amtR = clamp(1. + pan, 0., 1.);
+        float env = drumNorm[slot] * theta(Bprog) * theta(L - Bprog);
+        float drumL, drumR;
+        drumVoice(drum, vel, Bprog, L, _t, _t2, drumL, drumR);
+        drumMixL[slot] = amtL * s_atan(env * drumL);
+        drumMixR[slot] = amtR * s_atan(env * drumR);
+    } while (++voiceEntry < voiceEnd);
+// DRUM VOICE END

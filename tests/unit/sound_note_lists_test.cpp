@@ -116,3 +116,40 @@ TEST(SoundNoteLists, HoldEveryPairTheWindowsProcessInTheirOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SoundNoteLists, DrumSlotsFitTheSynthesizersArraysAtEveryBlockSide) {
+  for (int side : {128, 256, 512, 1024}) {
+    const int most = maxDrumEntriesPerBand(side, soundTargetShapeFor(side).width);
+    EXPECT_GT(most, 0) << "side " << side;
+    EXPECT_LE(most, kDrumSlotCapacity) << "side " << side;
+  }
+}
+
+TEST(SoundNoteLists, DrumVoiceListsPointAtNotesOfTheirDrum) {
+  // Block 114 at 128 x 128 (bar 24): kick, toms, hi-hats and crash. Every slot listed for a
+  // voiced drum is a drum entry (the drum tracks are 7 to 9) whose note plays that drum.
+  const int side = 128;
+  const SoundTargetShape shape = soundTargetShapeFor(side);
+  const NoteListTexture lists = buildBlockNoteLists(114 * side * side, side, shape.width);
+  size_t voiced = 0;
+  for (int band = 0; band < lists.height; ++band) {
+    const float* row = lists.texels.data() + static_cast<size_t>(band) * lists.width * 4;
+    for (int i = 0; i < kVoicedDrumCount; ++i) {
+      const int first = static_cast<int>(row[4 * (kTrackCount + i)]);
+      const int count = static_cast<int>(row[4 * (kTrackCount + i) + 1]);
+      voiced += static_cast<size_t>(count);
+      for (int k = first; k < first + count; ++k) {
+        // A listed slot points at a drum entry of that drum.
+        const int firstDrumColumn = static_cast<int>(row[4 * 7]);
+        const int column = firstDrumColumn + static_cast<int>(row[4 * k]);
+        const int note = static_cast<int>(row[4 * column + 1]);
+        EXPECT_EQ(static_cast<int>(decodeBinary16(songDataWords[static_cast<size_t>(notePitchWord(note))])), kVoicedDrums[i]);
+      }
+    }
+  }
+  EXPECT_GT(voiced, 0u);
+}
+
+}  // namespace
