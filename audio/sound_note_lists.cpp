@@ -33,6 +33,11 @@ struct Song {
   std::array<double, kNoteCount> noteOn{};
   std::array<double, kNoteCount> noteOff{};
   std::array<int, kNoteCount> notePitch{};
+  std::array<double, kNoteCount> notePitchValue{};
+  std::array<double, kNoteCount> noteVel{};
+  std::array<double, kNoteCount> notePan{};
+  std::array<double, kNoteCount> noteAux{};
+  std::array<double, kModuleCount> modTransp{};
   std::array<double, kDrumCount> drumRel{};
   std::array<int, kNoteCount> lastEnding{};  // the note from its pattern's start to it that ends last
   double maxDrumRel = 0.;
@@ -48,12 +53,17 @@ struct Song {
       modOn[m] = word(modOnWord(m));
       modOff[m] = word(modOffWord(m));
       modPtn[m] = static_cast<int>(word(modPtnWord(m)));
+      modTransp[m] = word(modTranspWord(m));
     }
     for (int p = 0; p <= kPatternCount; ++p) ptnSep[p] = static_cast<int>(word(ptnSepWord(p)));
     for (int n = 0; n < kNoteCount; ++n) {
       noteOn[n] = word(noteOnWord(n));
       noteOff[n] = word(noteOffWord(n));
-      notePitch[n] = static_cast<int>(word(notePitchWord(n)));
+      notePitchValue[n] = word(notePitchWord(n));
+      notePitch[n] = static_cast<int>(notePitchValue[n]);
+      noteVel[n] = word(noteVelWord(n));
+      notePan[n] = word(notePanWord(n));
+      noteAux[n] = word(noteAuxWord(n));
     }
     for (int p = 0; p < kPatternCount; ++p) {
       int best = ptnSep[p];
@@ -75,7 +85,7 @@ const Song& decodedSong() {
 }
 
 struct Entry {
-  int module, note, lastEnding;
+  int track, module, note, lastEnding;
   int voicedDrum;  // index into kVoicedDrums of a drum note that can sound in the band, or -1
 };
 
@@ -118,7 +128,7 @@ void listTrack(const Song& s, int t, double lo, double hi, std::vector<Entry>& o
       } else {
         inWindow = bHi > s.noteOn[n] - pre && bLo < s.noteOff[n] + rel;
       }
-      if (inWindow) out.push_back({m, n, s.lastEnding[n], voiced});
+      if (inWindow) out.push_back({t, m, n, s.lastEnding[n], voiced});
     }
   }
 }
@@ -160,7 +170,7 @@ NoteListTexture buildBlockNoteLists(int32_t firstFrame, int side, int targetWidt
   for (const BandLists& band : lists) {
     size_t total = 0;
     for (const auto& track : band) {
-      total += track.size();
+      total += kNoteListEntryTexels * track.size();
       for (const Entry& e : track) total += e.voicedDrum >= 0;
     }
     widest = std::max(widest, total);
@@ -172,28 +182,40 @@ NoteListTexture buildBlockNoteLists(int32_t firstFrame, int side, int targetWidt
   texture.texels.assign(static_cast<size_t>(texture.width) * texture.height * 4, 0.f);
   for (int b = 0; b < texture.height; ++b) {
     float* row = texture.texels.data() + static_cast<size_t>(b) * texture.width * 4;
+    auto put = [row](int column, double x, double y, double z, double w) {
+      row[4 * column] = static_cast<float>(x);
+      row[4 * column + 1] = static_cast<float>(y);
+      row[4 * column + 2] = static_cast<float>(z);
+      row[4 * column + 3] = static_cast<float>(w);
+    };
     int column = header;
     int firstDrumColumn = -1;
     std::array<std::vector<int>, kVoicedDrumCount> voiceSlots;
     for (int t = 0; t < kTrackCount; ++t) {
-      row[4 * t] = static_cast<float>(column);
-      row[4 * t + 1] = static_cast<float>(lists[b][t].size());
+      put(t, column, static_cast<double>(lists[b][t].size()), 0, 0);
       if (s.drumTrack[t] && firstDrumColumn < 0) firstDrumColumn = column;
       for (const Entry& e : lists[b][t]) {
-        row[4 * column] = static_cast<float>(e.module);
-        row[4 * column + 1] = static_cast<float>(e.note);
-        row[4 * column + 2] = static_cast<float>(e.lastEnding);
-        if (e.voicedDrum >= 0) voiceSlots[static_cast<size_t>(e.voicedDrum)].push_back(column - firstDrumColumn);
-        ++column;
+        const int p = s.modPtn[e.module];
+        int flags = 0;
+        if (e.note == s.ptnSep[p]) flags |= kFirstNoteFlag;
+        if (e.note == s.ptnSep[p + 1] - 1) flags |= kLastNoteFlag;
+        if (e.module == s.trackSep[t]) flags |= kFirstModuleFlag;
+        if (e.module == s.trackSep[t + 1] - 1) flags |= kLastModuleFlag;
+        const int drum = s.notePitch[e.note];
+        const double drumRel = s.drumTrack[t] && drum >= 0 && drum < kDrumCount ? s.drumRel[drum] : 0.;
+        put(column, e.module, e.note, flags, 0);
+        put(column + 1, s.modOn[e.module], s.modOff[e.module], s.noteOn[e.note], s.noteOff[e.note]);
+        put(column + 2, s.notePitchValue[e.note], s.noteVel[e.note], s.notePan[e.note], s.noteAux[e.note]);
+        put(column + 3, s.modTransp[e.module], drumRel, s.noteOff[e.lastEnding], 0);
+        if (e.voicedDrum >= 0) {
+          voiceSlots[static_cast<size_t>(e.voicedDrum)].push_back((column - firstDrumColumn) / kNoteListEntryTexels);
+        }
+        column += kNoteListEntryTexels;
       }
     }
     for (int i = 0; i < kVoicedDrumCount; ++i) {
-      row[4 * (kTrackCount + i)] = static_cast<float>(column);
-      row[4 * (kTrackCount + i) + 1] = static_cast<float>(voiceSlots[static_cast<size_t>(i)].size());
-      for (int slot : voiceSlots[static_cast<size_t>(i)]) {
-        row[4 * column] = static_cast<float>(slot);
-        ++column;
-      }
+      put(kTrackCount + i, column, static_cast<double>(voiceSlots[static_cast<size_t>(i)].size()), 0, 0);
+      for (int slot : voiceSlots[static_cast<size_t>(i)]) put(column++, slot, 0, 0, 0);
     }
   }
   return texture;

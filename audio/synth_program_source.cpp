@@ -71,7 +71,8 @@ std::string expandSongTracks(const std::string& mixerTemplate) {
              "    }\n";
   }
 
-  std::string mixer = "#define DRUM_SLOTS " + std::to_string(kDrumSlotCapacity) + "\n#define FIRST_DRUM_TRACK " +
+  std::string mixer = "#define DRUM_SLOTS " + std::to_string(kDrumSlotCapacity) + "\n#define NOTE_LIST_ENTRY_TEXELS " +
+                      std::to_string(kNoteListEntryTexels) + "\n#define FIRST_DRUM_TRACK " +
                       std::to_string(std::max(firstDrum, 0)) + "\n#define LAST_DRUM_TRACK " +
                       std::to_string(std::max(lastDrum, 0)) + "\n" + mixerTemplate.substr(0, begin);
   const size_t at = mixer.find(kTracksPlaceholder);

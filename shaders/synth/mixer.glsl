@@ -19,18 +19,24 @@
 uniform sampler2D iNoteList;  // the block's note lists, one row per band of target rows
 
 // The drum notes of a band waiting for their voices, by slot (the note's place among the
-// band's drum entries): whether it sounds, the note, its position and length in bars, its
-// track's level, its pan and its share of the drum mix. The voice's times, velocity, gains
-// and envelope are computed again from these with the driver's own expressions, so that the
+// band's drum entries): whether it sounds, its velocity, position and length in bars, its
+// track's level, its pan and its share of the drum mix. The voice's times, gains and
+// envelope are computed again from these with the driver's own expressions, so that the
 // compiler sees (and folds) the same arithmetic as in the driver.
 bool drumSounds[DRUM_SLOTS];
-int drumNote[DRUM_SLOTS];
+float drumVel[DRUM_SLOTS];
 float drumBprog[DRUM_SLOTS];
 float drumLength[DRUM_SLOTS];
 float drumNorm[DRUM_SLOTS];
 float drumPan[DRUM_SLOTS];
 float drumMixL[DRUM_SLOTS];
 float drumMixR[DRUM_SLOTS];
+
+// Flags of a list entry: the note is its pattern's first or last, the module its track's.
+const int FIRST_NOTE = 1;
+const int LAST_NOTE = 2;
+const int FIRST_MODULE = 4;
+const int LAST_MODULE = 8;
 
 vec2 mainSynth(float time)
 {
@@ -40,7 +46,7 @@ vec2 mainSynth(float time)
     vec4 firstDrumList = texelFetch(iNoteList, ivec2(FIRST_DRUM_TRACK, noteListRow), 0);
     vec4 lastDrumList = texelFetch(iNoteList, ivec2(LAST_DRUM_TRACK, noteListRow), 0);
     int drumListFirst = int(firstDrumList.x);
-    int drumSlotCount = int(lastDrumList.x + lastDrumList.y) - drumListFirst;
+    int drumSlotCount = (int(lastDrumList.x) - drumListFirst) / NOTE_LIST_ENTRY_TEXELS + int(lastDrumList.y);
 
     float sidechain = 1.;
     float sL = 0., sR = 0.;  // synth tracks
@@ -66,68 +72,66 @@ DRUM_VOICES
 }
 
 // TRACK BODY BEGIN
-    int tsep0 = trk_sep(trk);
-    int tsep1 = trk_sep(trk + 1);
     float rel = trk_rel(trk);
     float pre = trk_pre(trk);
     float norm = trk_norm(trk);
     bool drumTrack = syn == DRUM_TRACK;
 
     // The band's list for this track: every (module, note) pair the windows can hold in
-    // the band, module by module, each note with the one up to it in its pattern that ends
-    // last. The windows are the driver's: a module from the first one that has not ended
-    // its release (by the track's release; the last module if all have) to the last one that
-    // has begun (the first if none has); in it a note from the first one not ended (by the
-    // release in force when the module is entered; the last note if all have) to the last
-    // one begun (the first if none has). Modules and note starts ascend, so each bound is a
-    // test of the pair itself, and "some note up to this one has not ended" is a test of the
-    // one that ends last.
+    // the band, module by module, with the song's words for it decoded by the host (the
+    // same numbers rshort and rfloat give). The windows are the driver's: a module from the
+    // first one that has not ended its release (by the track's release; the last module if
+    // all have) to the last one that has begun (the first if none has); in it a note from
+    // the first one not ended (by the release in force when the module is entered; the last
+    // note if all have) to the last one begun (the first if none has). Modules and note
+    // starts ascend, so each bound is a test of the pair itself, and "some note up to this
+    // one has not ended" is a test of the one up to it that ends last.
+    if (!drumTrack)
+        synthTrackPrologue(syn);
     float trackRel = rel;
     vec4 list = texelFetch(iNoteList, ivec2(trk, noteListRow), 0);
     int listFirst = int(list.x);
-    int listEnd = listFirst + int(list.y);
+    int listCount = int(list.y);
     int _mod = -1;
-    bool modInWindow = false;
-    float B = 0.;
     float modRel = rel;
-    int psep0 = 0;
-    int psep1 = 0;
     // A do-while: the software rasterizer runs a loop's body once more, masked, for the test
     // that ends a for loop, and a body here holds a whole voice. The list's last entry is the
     // last body run; an empty list still costs one run, masked.
-    int entry = listFirst;
-    if (listFirst < listEnd) do
+    int entry = 0;
+    if (0 < listCount) do
     {
-        vec4 pair = texelFetch(iNoteList, ivec2(entry, noteListRow), 0);
+        int column = listFirst + NOTE_LIST_ENTRY_TEXELS * entry;
+        vec4 pair = texelFetch(iNoteList, ivec2(column, noteListRow), 0);      // module, note, flags
+        vec4 times = texelFetch(iNoteList, ivec2(column + 1, noteListRow), 0); // mod_on, mod_off, note_on, note_off
+        vec4 fields = texelFetch(iNoteList, ivec2(column + 2, noteListRow), 0); // pitch, vel, pan, aux
+        vec4 extra = texelFetch(iNoteList, ivec2(column + 3, noteListRow), 0); // transposition, drum release, last end
         int _note = int(pair.y);
+        int flags = int(pair.z);
+        int slot = (column - drumListFirst) / NOTE_LIST_ENTRY_TEXELS;
         if (drumTrack)
-            drumSounds[entry - drumListFirst] = false;
+            drumSounds[slot] = false;
         if (int(pair.x) != _mod)
         {
             _mod = int(pair.x);
-            modInWindow = (_mod == tsep0 || BT > mod_on(_mod) - pre)
-                       && (_mod == tsep1 - 1 || !(BT >= mod_off(_mod) + trackRel));
-            B = BT - mod_on(_mod);
-            int ptn = mod_ptn(_mod);
-            psep0 = ptn_sep(ptn);
-            psep1 = ptn_sep(ptn + 1);
             modRel = rel;
         }
-        bool inWindow = modInWindow
-                     && (_note == psep0 || B > note_on(_note) - pre)
-                     && (_note == psep1 - 1 || !(B >= note_off(int(pair.z)) + modRel));
+        float B = BT - times.x;
+        bool inWindow = ((flags & FIRST_MODULE) != 0 || BT > times.x - pre)
+                     && ((flags & LAST_MODULE) != 0 || !(BT >= times.y + trackRel))
+                     && ((flags & FIRST_NOTE) != 0 || B > times.z - pre)
+                     && ((flags & LAST_NOTE) != 0 || !(B >= extra.z + modRel));
         if (!inWindow)
             continue;
 
         int drum = 0;
         if (drumTrack)
         {
-            drum = int(note_pitch(_note));
-            rel = drum_rel(drum);
+            drum = int(fields.x);
+            rel = extra.y;
         }
 
-        float Bon = note_on(_note) - pre;
-        float Boff = note_off(_note) + rel;
+        float Bon = times.z - pre;
+        float Boff = times.w + rel;
         float L = Boff - Bon;
         float Bprog = B - Bon;
 
@@ -141,7 +145,7 @@ DRUM_VOICES
                 release *= release;
                 release *= release;
                 release *= release;
-                float vel = note_vel(_note);
+                float vel = fields.y;
                 sidechain = min(sidechain, 1. - vel * (clamp(10000. * Bprog, 0., 1.) - release));
             }
             continue;
@@ -152,12 +156,12 @@ DRUM_VOICES
         if (!(Bprog > 0. && Bprog < L))
             continue;
 
-        float vel = note_vel(_note);
+        float vel = fields.y;
         float tL = L * SPB;
         float Bproc = Bprog / L;
         float _t = Bprog * SPB;
         float _t2 = _t - .0002;
-        float pan = note_pan(_note);
+        float pan = fields.z;
         float amtL = clamp(1. - pan, 0., 1.);
         float amtR = clamp(1. + pan, 0., 1.);
 
@@ -165,9 +169,8 @@ DRUM_VOICES
         {
             // The drum's voice runs after the drum tracks, one drum at a time (DRUM_VOICES);
             // the note waits in its slot with the values its voice and mix are computed from.
-            int slot = entry - drumListFirst;
             drumSounds[slot] = true;
-            drumNote[slot] = _note;
+            drumVel[slot] = vel;
             drumBprog[slot] = Bprog;
             drumLength[slot] = L;
             drumNorm[slot] = norm;
@@ -177,8 +180,8 @@ DRUM_VOICES
         }
         else
         {
-            float f = freqC1(note_pitch(_note) + mod_transp(_mod));
-            float aux = note_aux(_note);
+            float f = freqC1(fields.x + extra.x);
+            float aux = fields.w;
             float env = theta(Bprog) * (1. - smstep(Boff - rel, Boff, B));
             float voiceL, voiceR;
             synthVoice(syn, f, vel, aux, Bprog, Bproc, L, tL, rel, _t, _t2, B, Boff, env,
@@ -187,7 +190,7 @@ DRUM_VOICES
             sL += amtL * norm * s_atan(weight * voiceL);
             sR += amtR * norm * s_atan(weight * voiceR);
         }
-    } while (++entry < listEnd);
+    } while (++entry < listCount);
 // TRACK BODY END
 // DRUM VOICE BEGIN
     vec4 voiceList = texelFetch(iNoteList, ivec2(drumVoiceColumn, noteListRow), 0);
@@ -198,7 +201,7 @@ DRUM_VOICES
         int slot = int(texelFetch(iNoteList, ivec2(voiceEntry, noteListRow), 0).x);
         float Bprog = drumBprog[slot];
         float L = drumLength[slot];
-        float vel = note_vel(drumNote[slot]);
+        float vel = drumVel[slot];
         float _t = Bprog * SPB;
         float _t2 = _t - .0002;
         float pan = drumPan[slot];

@@ -71,7 +71,10 @@ Listed listedIn(const NoteListTexture& lists, int band) {
     std::vector<std::pair<int, int>> pairs;
     const int first = static_cast<int>(row[4 * t]);
     const int count = static_cast<int>(row[4 * t + 1]);
-    for (int k = first; k < first + count; ++k) pairs.emplace_back(static_cast<int>(row[4 * k]), static_cast<int>(row[4 * k + 1]));
+    for (int k = 0; k < count; ++k) {
+      const int column = first + kNoteListEntryTexels * k;
+      pairs.emplace_back(static_cast<int>(row[4 * column]), static_cast<int>(row[4 * column + 1]));
+    }
     listed.tracks.push_back(pairs);
   }
   return listed;
@@ -143,7 +146,7 @@ TEST(SoundNoteLists, DrumVoiceListsPointAtNotesOfTheirDrum) {
       for (int k = first; k < first + count; ++k) {
         // A listed slot points at a drum entry of that drum.
         const int firstDrumColumn = static_cast<int>(row[4 * 7]);
-        const int column = firstDrumColumn + static_cast<int>(row[4 * k]);
+        const int column = firstDrumColumn + kNoteListEntryTexels * static_cast<int>(row[4 * k]);
         const int note = static_cast<int>(row[4 * column + 1]);
         EXPECT_EQ(static_cast<int>(decodeBinary16(songDataWords[static_cast<size_t>(notePitchWord(note))])), kVoicedDrums[i]);
       }
