@@ -6,15 +6,15 @@
 #include <cstdint>
 
 #include "audio/audio_device.h"
+#include "audio/sound_format.h"
 
-inline constexpr double kSecondsPerFrame = 1.0 / 44100.0;
 
 // The device that openWaveDevice opens (the OS entry sets it; tests set fakes). Without one
 // the run uses the fallback clock.
 void setAudioDevice(const AudioDevice* device);
 
 // Opens the audio output (not yet playing) and resets the clock: start offset 0, end time
-// 100, frame time 0. From now on togglePause acts.
+// 100. From now on togglePause acts.
 void openWaveDevice();
 
 // Starts playing the sample buffer from the start time of scene `sceneIndex` (0 to 2) to

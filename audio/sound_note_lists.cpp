@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "audio/sound_format.h"
 #include "audio/sound_renderer.h"
 #include "data/binary16.h"
 #include "data/song_data.h"

@@ -8,15 +8,15 @@
 #include "audio/sound_note_lists.h"
 #include "audio/sound_target_shape.h"
 #include "audio/synth_program_source.h"
+#include "base/fatal_error.h"
+#include "base/load_progress.h"
+#include "base/run_settings.h"
 #include "data/song_data.h"
 #include "embedded_shaders.h"
-#include "host/fatal_error.h"
-#include "host/run_settings.h"
-#include "render/frame_pipeline.h"
-#include "render/gl_api.h"
-#include "render/gl_diagnostics.h"
-#include "render/load_progress.h"
-#include "render/packed_word_texture.h"
+#include "gl/full_screen_quad.h"
+#include "gl/gl_api.h"
+#include "gl/packed_word_texture.h"
+#include "gl/shader_log.h"
 
 namespace {
 
@@ -89,16 +89,7 @@ void setUpSoundRendererWithSource(const char* synthSource) {
   const int size = blockSide();
 
   // The song, two words per texel.
-  const std::vector<uint8_t> songTexels =
-      packWordTexels(songDataWords, song::kTextureWidth, song::kTextureHeight);
-  glGenTextures(1, &songDataTexture);
-  glBindTexture(GL_TEXTURE_2D, songDataTexture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, song::kTextureWidth, song::kTextureHeight, 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, songTexels.data());
+  songDataTexture = uploadPackedWordTexture(songDataWords, song::kTextureWidth, song::kTextureHeight);
 
   // The square target one block is drawn into.
   glGenFramebuffers(1, &soundTarget);
@@ -122,15 +113,11 @@ void setUpSoundRendererWithSource(const char* synthSource) {
   std::free(samples);
   samples = allocateSampleBuffer(static_cast<size_t>(totalFrames));
 
-  const GLint length = static_cast<GLint>(std::strlen(synthSource));
-  const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
+  // A failed compile or link goes to the debug log; the renderer goes on either way.
+  const GLuint shader = compileAndLogShader(GL_FRAGMENT_SHADER, synthSource, "shaders/synth (ORDER)");
   synthProgram = glCreateProgram();
-  glShaderSource(shader, 1, &synthSource, &length);
-  glCompileShader(shader);
   glAttachShader(synthProgram, shader);
   glLinkProgram(synthProgram);
-  // A failed compile or link goes to the debug log; the renderer goes on either way.
-  logShaderCompileFailure(shader, "shaders/synth (ORDER)");
   logProgramLinkFailure(synthProgram, "synthesizer");
   glUseProgram(synthProgram);
 

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr int kSoundSampleRate = 44100;     // frames per second
+#include "audio/sound_format.h"
+
 inline constexpr double kSoundDuration = 100.0;    // seconds the production plays
-inline constexpr int kSoundChannelCount = 2;       // left word, then right word
 
 // Blocks of `samplesPerBlock` frames needed to hold the duration (one more than fit
 // into it), and the frames they hold.

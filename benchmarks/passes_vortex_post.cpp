@@ -20,8 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "gl/full_screen_quad.h"
+#include "gl/gl_api.h"
 #include "render/frame_pipeline.h"
-#include "render/gl_api.h"
 #include "render/shader_registry.h"
 #include "tools/headless_pipeline.h"
 
@@ -66,8 +67,8 @@ double drawVortex(double t, int w, int h) {
   glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget().framebuffer);
   glViewport(0, 0, w, h);
   glUseProgram(program.handle);
-  glUniform1f(uniformLocation(program, "iTime"), static_cast<float>(t));
-  glUniform2f(uniformLocation(program, "iResolution"), float(w), float(h));
+  glUniform1f(uniformLocation(program, Uniform::Time), static_cast<float>(t));
+  glUniform2f(uniformLocation(program, Uniform::Resolution), float(w), float(h));
   drawFullScreenQuad();
   glFinish();
   return secondsSince(start);
@@ -81,10 +82,10 @@ double drawPost(double t, int w, int h) {
   glBindFramebuffer(GL_FRAMEBUFFER, postTarget().framebuffer);
   glViewport(0, 0, w, h);
   glUseProgram(program.handle);
-  glUniform2f(uniformLocation(program, "iResolution"), float(w), float(h));
-  glUniform1f(uniformLocation(program, "iFSAA"), float(kFsaaSamples));
-  glUniform1i(uniformLocation(program, "iChannel0"), 0);
-  glUniform1f(uniformLocation(program, "iTime"), static_cast<float>(t));
+  glUniform2f(uniformLocation(program, Uniform::Resolution), float(w), float(h));
+  glUniform1f(uniformLocation(program, Uniform::Fsaa), float(kFsaaSamples));
+  glUniform1i(uniformLocation(program, Uniform::Channel0), 0);
+  glUniform1f(uniformLocation(program, Uniform::Time), static_cast<float>(t));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, sceneTarget().texture);
   drawFullScreenQuad();
@@ -103,8 +104,8 @@ void drawScenePicture(double t, int w, int h) {
   glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget().framebuffer);
   glViewport(0, 0, w, h);
   glUseProgram(program.handle);
-  glUniform1f(uniformLocation(program, "iTime"), static_cast<float>(t - 70.0));
-  glUniform2f(uniformLocation(program, "iResolution"), float(w), float(h));
+  glUniform1f(uniformLocation(program, Uniform::Time), static_cast<float>(t - 70.0));
+  glUniform2f(uniformLocation(program, Uniform::Resolution), float(w), float(h));
   drawFullScreenQuad();
   glFinish();
 }

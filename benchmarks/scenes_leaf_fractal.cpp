@@ -18,8 +18,9 @@
 #include <vector>
 
 #include "embedded_shaders.h"
+#include "gl/full_screen_quad.h"
+#include "gl/gl_api.h"
 #include "render/frame_pipeline.h"
-#include "render/gl_api.h"
 #include "tools/headless_gl_context.h"
 
 namespace {

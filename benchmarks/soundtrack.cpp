@@ -19,10 +19,10 @@
 
 #include "audio/sound_renderer.h"
 #include "audio/synth_program_source.h"
+#include "base/load_progress.h"
+#include "base/run_settings.h"
 #include "embedded_shaders.h"
-#include "host/run_settings.h"
-#include "render/gl_api.h"
-#include "render/load_progress.h"
+#include "gl/gl_api.h"
 #include "tools/headless_gl_context.h"
 #include "tools/pcm_digest.h"
 
@@ -61,8 +61,7 @@ void renderSoundtrack(benchmark::State& state, bool withVoices) {
       songSynthesizerSource(std::string(embedded::synth_globals) + embedded::synth_blocks + embedded::synth_sequence +
                             kInaudibleVoices + embedded::synth_driver);
   static const std::string production = songSynthesizerSource();
-  runSettings.soundTextureSize = static_cast<float>(side);
-  runSettings.samplesPerBlock = side * side;
+  setSoundBlockSide(runSettings, side);
   runSettings.mute = 0;
   for (auto _ : state) {
     resetLoadProgress();

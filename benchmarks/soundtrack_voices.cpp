@@ -21,8 +21,8 @@
 
 #include "audio/sound_renderer.h"
 #include "audio/synth_program_source.h"
+#include "base/run_settings.h"
 #include "embedded_shaders.h"
-#include "host/run_settings.h"
 #include "tools/headless_gl_context.h"
 
 namespace {
@@ -105,8 +105,7 @@ double renderWholeSong(benchmark::State& state, const std::string& source) {
     state.SkipWithError(("no headless OpenGL: " + error).c_str());
     return 0.;
   }
-  runSettings.soundTextureSize = static_cast<float>(blockSide);
-  runSettings.samplesPerBlock = blockSide * blockSide;
+  setSoundBlockSide(runSettings, blockSide);
   runSettings.mute = 0;
   setUpSoundRendererWithSource(source.c_str());
   renderSoundBlock(0);  // the first draw finishes compiling the program; not timed

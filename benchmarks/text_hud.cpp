@@ -9,9 +9,10 @@
 #include <cstdio>
 #include <string>
 
-#include "host/run_settings.h"
+#include "base/run_settings.h"
+#include "gl/full_screen_quad.h"
+#include "gl/gl_api.h"
 #include "render/frame_pipeline.h"
-#include "render/gl_api.h"
 #include "render/shader_registry.h"
 #include "render/text_texture.h"
 #include "tools/headless_pipeline.h"
@@ -27,12 +28,12 @@ double drawHud(float time, float fsaa) {
   const auto start = std::chrono::steady_clock::now();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glUseProgram(hud.handle);
-  glUniform2f(uniformLocation(hud, "iResolution"), static_cast<float>(kWidth), static_cast<float>(kHeight));
-  glUniform1f(uniformLocation(hud, "iFontWidth"), static_cast<float>(kTextTextureWidth));
-  glUniform1f(uniformLocation(hud, "iTime"), time);
-  glUniform1i(uniformLocation(hud, "iChannel0"), 0);
-  glUniform1i(uniformLocation(hud, "iFont"), 1);
-  glUniform1f(uniformLocation(hud, "iFSAA"), fsaa);
+  glUniform2f(uniformLocation(hud, Uniform::Resolution), static_cast<float>(kWidth), static_cast<float>(kHeight));
+  glUniform1f(uniformLocation(hud, Uniform::FontWidth), static_cast<float>(kTextTextureWidth));
+  glUniform1f(uniformLocation(hud, Uniform::Time), time);
+  glUniform1i(uniformLocation(hud, Uniform::Channel0), 0);
+  glUniform1i(uniformLocation(hud, Uniform::Font), 1);
+  glUniform1f(uniformLocation(hud, Uniform::Fsaa), fsaa);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, postTarget().texture);
   glActiveTexture(GL_TEXTURE1);

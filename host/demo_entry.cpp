@@ -1,9 +1,9 @@
 #include "host/demo_entry.h"
 
 #include "audio/playback.h"
+#include "base/run_settings.h"
 #include "host/launcher.h"
 #include "host/presentation.h"
-#include "host/run_settings.h"
 #include "render/frame_pipeline.h"
 #include "render/loader.h"
 

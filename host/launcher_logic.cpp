@@ -79,9 +79,7 @@ LauncherCommandResult handleLauncherCommand(int controlId, int currentSelection,
       if (inRange(currentSelection, kSfxBufferOptionCount)) {
         for (int i = 0; i < currentSelection; ++i) size = size * 2.0f;
       }
-      settings.soundTextureSize = size;
-      const float frames = size * size;
-      settings.samplesPerBlock = static_cast<int32_t>(frames);
+      setSoundBlockSide(settings, static_cast<int32_t>(size));
       break;
     }
     case kSceneControlId:

@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "host/run_settings.h"
+#include "base/run_settings.h"
+#include "host/window_titles.h"
 
 // The settings window.
 inline constexpr const char* kLauncherClassName = "Settings";
-inline constexpr const char* kLauncherTitle = "Ombrevalisse/Quarzel";
 inline constexpr int kLauncherX = 200;
 inline constexpr int kLauncherY = 200;
 inline constexpr int kLauncherWidth = 300;   // outer size

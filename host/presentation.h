@@ -2,13 +2,9 @@
 // full-screen window of the run's size with a double-buffered GL 3.0 compatibility context.
 #pragma once
 
-#include "host/run_settings.h"
+#include "base/run_settings.h"
+#include "base/swap_and_poll.h"
 
 // Opens the window, switches the display to the chosen mode where it can, creates and
 // activates the GL context, loads the GL entry points and hides the cursor.
 void openPresentation(const RunSettings& settings);
-
-// Shows the back buffer and dispatches every pending window event without waiting:
-// Escape and the right button end the process (exit code 0), Space toggles the pause,
-// closing the window ends the process. Returns 0 if a quit request was taken, else 1.
-int swapAndPoll();

@@ -1,16 +1,22 @@
 #include "render/frame_pipeline.h"
 
-#include "host/process_exit.h"
-#include "host/run_settings.h"
+#include "base/process_exit.h"
+#include "base/run_settings.h"
+#include "gl/full_screen_quad.h"
 #include "render/scene_timeline.h"
 #include "render/shader_registry.h"
 #include "render/text_texture.h"
 
 namespace {
 
-OffscreenTarget sceneImage = {0, 0};
-OffscreenTarget postImage = {0, 0};
-double currentFrameTime = 0.0;
+// The pipeline's targets and the time of the next frame.
+struct FramePipelineState {
+  OffscreenTarget sceneImage = {0, 0};
+  OffscreenTarget postImage = {0, 0};
+  double frameTime = 0.0;
+};
+
+FramePipelineState state;
 
 // One RGBA8 target of the run's size: linear filtering, repeat wrap, colour attachment 0
 // as the draw buffer, no depth or stencil.
@@ -31,40 +37,32 @@ OffscreenTarget createTarget() {
   return target;
 }
 
-void setFloat(const ShaderProgram& program, const char* name, float value) {
-  glUniform1f(uniformLocation(program, name), value);
+void setFloat(const ShaderProgram& program, Uniform uniform, float value) {
+  glUniform1f(uniformLocation(program, uniform), value);
 }
 
 void setResolution(const ShaderProgram& program, float w, float h) {
-  glUniform2f(uniformLocation(program, "iResolution"), w, h);
+  glUniform2f(uniformLocation(program, Uniform::Resolution), w, h);
 }
 
 }  // namespace
 
-void drawFullScreenQuad() {
-  glBegin(GL_QUADS);
-  glVertex3f(-1.f, -1.f, 0.f);
-  glVertex3f(-1.f, 1.f, 0.f);
-  glVertex3f(1.f, 1.f, 0.f);
-  glVertex3f(1.f, -1.f, 0.f);
-  glEnd();
-  glFlush();
-}
-
 void createSceneTarget() {
   // The post target first, so that the scene target is what stays bound.
-  postImage = createTarget();
-  sceneImage = createTarget();
+  state.postImage = createTarget();
+  state.sceneImage = createTarget();
 }
 
-OffscreenTarget sceneTarget() { return sceneImage; }
-OffscreenTarget postTarget() { return postImage; }
+OffscreenTarget sceneTarget() { return state.sceneImage; }
+OffscreenTarget postTarget() { return state.postImage; }
 
-void setFrameTime(double t) { currentFrameTime = t; }
-double frameTime() { return currentFrameTime; }
+void setFrameTime(double t) { state.frameTime = t; }
+double frameTime() { return state.frameTime; }
 
 void drawFrame() {
-  const double t = currentFrameTime;
+  const double t = state.frameTime;
+  const OffscreenTarget& sceneImage = state.sceneImage;
+  const OffscreenTarget& postImage = state.postImage;
   const float w = static_cast<float>(runSettings.width);
   const float h = static_cast<float>(runSettings.height);
   const float fsaa = static_cast<float>(runSettings.fsaaSamples);
@@ -76,7 +74,7 @@ void drawFrame() {
   const SceneChoice scene = chooseScene(t);
   const ShaderProgram& sceneProgram = shaderPrograms[scene.program];
   glUseProgram(sceneProgram.handle);
-  setFloat(sceneProgram, "iTime", static_cast<float>(scene.sceneTime));
+  setFloat(sceneProgram, Uniform::Time, static_cast<float>(scene.sceneTime));
   setResolution(sceneProgram, w, h);
   drawFullScreenQuad();
 
@@ -85,9 +83,9 @@ void drawFrame() {
   glBindFramebuffer(GL_FRAMEBUFFER, postImage.framebuffer);
   glUseProgram(post.handle);
   setResolution(post, w, h);
-  setFloat(post, "iFSAA", fsaa);
-  glUniform1i(uniformLocation(post, "iChannel0"), 0);
-  setFloat(post, "iTime", static_cast<float>(t));
+  setFloat(post, Uniform::Fsaa, fsaa);
+  glUniform1i(uniformLocation(post, Uniform::Channel0), 0);
+  setFloat(post, Uniform::Time, static_cast<float>(t));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, sceneImage.texture);
   drawFullScreenQuad();
@@ -97,11 +95,11 @@ void drawFrame() {
   const ShaderProgram& hud = shaderPrograms[kHudProgram];
   glUseProgram(hud.handle);
   setResolution(hud, w, h);
-  setFloat(hud, "iFontWidth", static_cast<float>(kTextTextureWidth));
-  setFloat(hud, "iTime", static_cast<float>(t));
-  glUniform1i(uniformLocation(hud, "iChannel0"), 0);
-  glUniform1i(uniformLocation(hud, "iFont"), 1);
-  setFloat(hud, "iFSAA", fsaa);
+  setFloat(hud, Uniform::FontWidth, static_cast<float>(kTextTextureWidth));
+  setFloat(hud, Uniform::Time, static_cast<float>(t));
+  glUniform1i(uniformLocation(hud, Uniform::Channel0), 0);
+  glUniform1i(uniformLocation(hud, Uniform::Font), 1);
+  setFloat(hud, Uniform::Fsaa, fsaa);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, postImage.texture);
   glActiveTexture(GL_TEXTURE1);

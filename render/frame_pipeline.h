@@ -3,16 +3,13 @@
 // (sampling the post image and the text texture). Every pass is one full-screen quad.
 #pragma once
 
-#include "render/gl_api.h"
+#include "gl/gl_api.h"
 
 // An offscreen RGBA8 colour target of the run's size.
 struct OffscreenTarget {
   GLuint framebuffer;
   GLuint texture;
 };
-
-// Draws one quad from (-1, -1) to (1, 1) with the current program, then flushes.
-void drawFullScreenQuad();
 
 // Creates the scene target and the post target (same size and format). Leaves the scene
 // target's framebuffer bound and its texture bound to the active texture unit.

@@ -3,11 +3,12 @@
 #include "audio/playback.h"
 #include "audio/sound_renderer.h"
 #include "audio/synth_program_source.h"
+#include "base/load_progress.h"
+#include "base/run_settings.h"
+#include "base/swap_and_poll.h"
 #include "embedded_shaders.h"
-#include "host/presentation.h"
-#include "host/run_settings.h"
+#include "gl/full_screen_quad.h"
 #include "render/frame_pipeline.h"
-#include "render/load_progress.h"
 #include "render/shader_registry.h"
 #include "render/text_texture.h"
 
@@ -17,9 +18,9 @@ void drawLoadingScreen() {
   glViewport(0, 0, runSettings.width, runSettings.height);
   glClear(GL_COLOR_BUFFER_BIT);
   glUseProgram(program.handle);
-  glUniform2f(uniformLocation(program, "iResolution"), static_cast<float>(runSettings.width),
+  glUniform2f(uniformLocation(program, Uniform::Resolution), static_cast<float>(runSettings.width),
               static_cast<float>(runSettings.height));
-  glUniform1f(uniformLocation(program, "iProgress"), loadProgress());
+  glUniform1f(uniformLocation(program, Uniform::Progress), loadProgress());
   drawFullScreenQuad();
   swapAndPoll();  // a quit request during loading is dropped: loading goes on
   glUseProgram(0);
@@ -53,6 +54,8 @@ void runLoaderWithSynthSource(const char* synthSource) {
   }
   glUseProgram(0);
   openWaveDevice();
+  // The first frame shows time 0 until the clock says otherwise.
+  setFrameTime(0.0);
 }
 
 void runLoader() { runLoaderWithSynthSource(songSynthesizerSource().c_str()); }

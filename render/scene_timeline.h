@@ -1,6 +1,7 @@
-// Which scene draws at a given time, and the time the scene sees.
+// Which scene draws at a given time, with which program, and the time the scene sees.
 #pragma once
 
+#include "base/scene_times.h"
 #include "render/shader_registry.h"
 
 struct SceneEntry {
@@ -9,17 +10,10 @@ struct SceneEntry {
   int program;       // program table index
 };
 
-inline constexpr int kSceneCount = 3;
-
-// 28.2 held as the nearest single-precision value, everywhere in the timeline.
-inline constexpr double kVortexStart = static_cast<double>(28.2f);
-inline constexpr double kFractalStart = 70.0;
-inline constexpr double kEndTime = 100.0;
-
 inline constexpr SceneEntry kSceneTimeline[kSceneCount] = {
-    {"Leaf", 0.0, kLeafProgram},
-    {"Vortex Scene", kVortexStart, kVortexProgram},
-    {"Fractal", kFractalStart, kFractalProgram},
+    {kSceneTimes[0].name, kSceneTimes[0].startTime, kLeafProgram},
+    {kSceneTimes[1].name, kSceneTimes[1].startTime, kVortexProgram},
+    {kSceneTimes[2].name, kSceneTimes[2].startTime, kFractalProgram},
 };
 
 struct SceneChoice {

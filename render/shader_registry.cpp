@@ -1,10 +1,9 @@
 #include "render/shader_registry.h"
 
-#include <cstring>
 #include <string>
 
 #include "embedded_shaders.h"
-#include "render/gl_diagnostics.h"
+#include "gl/shader_log.h"
 
 namespace {
 
@@ -12,6 +11,9 @@ constexpr GLenum kFrag = GL_FRAGMENT_SHADER;
 
 }  // namespace
 
+static_assert(static_cast<int>(Unit::Fractal) == kShaderUnitCount - 1, "one Unit per table row");
+
+// In the order of the Unit enumeration.
 ShaderUnit shaderUnits[kShaderUnitCount] = {
     {0, kFrag, embedded::library_add, "shaders/library/add.glsl"},
     {0, kFrag, embedded::text_addwindow, "shaders/text/addwindow.glsl"},
@@ -47,39 +49,49 @@ ShaderUnit shaderUnits[kShaderUnitCount] = {
 
 namespace {
 
-// Uniform names; the slots of all programs share these texts.
-const char kITime[] = "iTime";
-const char kIResolution[] = "iResolution";
-const char kIProgress[] = "iProgress";
-const char kIFontWidth[] = "iFontWidth";
-const char kIChannel0[] = "iChannel0";
-const char kIFont[] = "iFont";
-const char kIFsaa[] = "iFSAA";
+// GLSL names of the uniforms, in the order of the Uniform enumeration.
+constexpr const char* kUniformNames[kUniformCount] = {
+    "iTime", "iResolution", "iProgress", "iFontWidth", "iChannel0", "iFont", "iFSAA",
+};
 
-const uint16_t kLeafUnits[] = {24};
-const uint16_t kVortexUnits[] = {25};
-const uint16_t kLoadingUnits[] = {26};
-const uint16_t kHudUnits[] = {27, 21, 17, 15, 20, 18, 2, 4, 9, 10, 5, 23, 7, 11, 6, 22, 8, 12, 1, 13};
-const uint16_t kPostUnits[] = {28, 21, 17, 15, 23, 13, 14, 19, 3, 0, 16};
-const uint16_t kFractalUnits[] = {29};
+// A slot of `uniform`, not yet looked up.
+constexpr UniformSlot slot(Uniform uniform) {
+  return UniformSlot{0, uniform, kUniformNames[static_cast<int>(uniform)]};
+}
 
-UniformSlot leafSlots[] = {{0, kITime}, {0, kIResolution}};
-UniformSlot vortexSlots[] = {{0, kITime}, {0, kIResolution}};
-UniformSlot loadingSlots[] = {{0, kIProgress}, {0, kIResolution}};
-UniformSlot hudSlots[] = {{0, kIFontWidth}, {0, kITime},  {0, kIResolution},
-                          {0, kIChannel0},  {0, kIFont},  {0, kIFsaa}};
-UniformSlot postSlots[] = {{0, kIFsaa}, {0, kIResolution}, {0, kIChannel0}, {0, kITime}};
-UniformSlot fractalSlots[] = {{0, kITime}, {0, kIResolution}};
+using U = Unit;
+constexpr Unit kLeafUnits[] = {U::Leaf};
+constexpr Unit kVortexUnits[] = {U::Vortex};
+constexpr Unit kLoadingUnits[] = {U::LoadingScreen};
+constexpr Unit kHudUnits[] = {U::Hud,     U::Scale,     U::Rand,      U::LfNoise,    U::RShort,
+                              U::RFloat,  U::DBox,      U::DCircle,   U::DLineSegment,
+                              U::DRhomboid, U::DCircleSegment, U::Stroke, U::DGlyph,
+                              U::DString, U::DFloat,    U::SmoothMin, U::DInt,       U::DTime,
+                              U::AddWindow, U::DVoronoi};
+constexpr Unit kPostUnits[] = {U::Post,     U::Scale,  U::Rand, U::LfNoise, U::Stroke, U::DVoronoi,
+                               U::Hash22,   U::Rot3,   U::DBox3, U::Add,    U::Normal};
+constexpr Unit kFractalUnits[] = {U::Fractal};
 
-template <size_t U, size_t S>
-constexpr ShaderProgram programOf(const uint16_t (&units)[U], UniformSlot (&slots)[S]) {
-  return ShaderProgram{0, static_cast<uint8_t>(U), static_cast<uint8_t>(S), units, slots};
+using N = Uniform;
+UniformSlot leafSlots[] = {slot(N::Time), slot(N::Resolution)};
+UniformSlot vortexSlots[] = {slot(N::Time), slot(N::Resolution)};
+UniformSlot loadingSlots[] = {slot(N::Progress), slot(N::Resolution)};
+UniformSlot hudSlots[] = {slot(N::FontWidth), slot(N::Time), slot(N::Resolution),
+                          slot(N::Channel0),  slot(N::Font), slot(N::Fsaa)};
+UniformSlot postSlots[] = {slot(N::Fsaa), slot(N::Resolution), slot(N::Channel0), slot(N::Time)};
+UniformSlot fractalSlots[] = {slot(N::Time), slot(N::Resolution)};
+
+template <size_t UnitCount, size_t SlotCount>
+constexpr ShaderProgram programOf(const Unit (&units)[UnitCount], UniformSlot (&slots)[SlotCount]) {
+  return ShaderProgram{0, static_cast<uint8_t>(UnitCount), static_cast<uint8_t>(SlotCount), units, slots};
 }
 
 // The unit files of a program, for the debug log.
 std::string unitNames(const ShaderProgram& program, const ShaderUnit* units) {
   std::string names = "units";
-  for (int i = 0; i < program.unitCount; ++i) names += std::string(" ") + units[program.unitList[i]].fileName;
+  for (int i = 0; i < program.unitCount; ++i) {
+    names += std::string(" ") + units[static_cast<int>(program.unitList[i])].fileName;
+  }
   return names;
 }
 
@@ -93,17 +105,13 @@ ShaderProgram shaderPrograms[kShaderProgramCount] = {
 
 void compileUnit(ShaderUnit& unit) {
   if (unit.handle != 0) return;
-  GLuint shader = glCreateShader(unit.stage);
-  glShaderSource(shader, 1, &unit.source, nullptr);
-  glCompileShader(shader);
-  unit.handle = shader;
-  logShaderCompileFailure(shader, unit.fileName);
+  unit.handle = compileAndLogShader(unit.stage, unit.source, unit.fileName);
 }
 
 void linkProgram(ShaderProgram& program, ShaderUnit* units) {
   GLuint object = glCreateProgram();
   for (int i = 0; i < program.unitCount; ++i) {
-    ShaderUnit& unit = units[program.unitList[i]];
+    ShaderUnit& unit = units[static_cast<int>(program.unitList[i])];
     compileUnit(unit);
     glAttachShader(object, unit.handle);
   }
@@ -115,9 +123,13 @@ void linkProgram(ShaderProgram& program, ShaderUnit* units) {
   logProgramLinkFailure(object, unitNames(program, units));
 }
 
-GLint uniformLocation(const ShaderProgram& program, const char* name) {
+const char* uniformName(Uniform uniform) { return kUniformNames[static_cast<int>(uniform)]; }
+
+ShaderUnit& shaderUnit(Unit unit) { return shaderUnits[static_cast<int>(unit)]; }
+
+GLint uniformLocation(const ShaderProgram& program, Uniform uniform) {
   for (int i = 0; i < program.uniformCount; ++i) {
-    if (std::strcmp(program.uniformSlots[i].name, name) == 0) return program.uniformSlots[i].location;
+    if (program.uniformSlots[i].uniform == uniform) return program.uniformSlots[i].location;
   }
   return -1;
 }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "render/gl_api.h"
+#include "gl/gl_api.h"
 
 struct ShaderUnit {
   GLuint handle;         // shader object; 0 until compiled
@@ -14,16 +14,32 @@ struct ShaderUnit {
   const char* fileName;  // where the text comes from, for the debug log
 };
 
+// The units of the unit table, in table order.
+enum class Unit : uint16_t {
+  Add, AddWindow, DBox, DBox3, DCircle, DCircleSegment, DFloat, DGlyph, DInt, DLineSegment,
+  DRhomboid, DString, DTime, DVoronoi, Hash22, LfNoise, Normal, Rand, RFloat, Rot3,
+  RShort, Scale, SmoothMin, Stroke, Leaf, Vortex, LoadingScreen, Hud, Post, Fractal,
+};
+
+// The uniforms the host sets on the visual programs.
+enum class Uniform : uint8_t { Time, Resolution, Progress, FontWidth, Channel0, Font, Fsaa };
+
+inline constexpr int kUniformCount = static_cast<int>(Uniform::Fsaa) + 1;
+
+// The GLSL name of a uniform.
+const char* uniformName(Uniform uniform);
+
 struct UniformSlot {
   GLint location;    // -1 when the linked program has no such active uniform; 0 before a link
-  const char* name;  // uniform name
+  Uniform uniform;   // which uniform the slot holds
+  const char* name;  // its GLSL name
 };
 
 struct ShaderProgram {
   GLuint handle;             // program object; 0 until linked
   uint8_t unitCount;
   uint8_t uniformCount;
-  const uint16_t* unitList;  // indices into the unit table, in attach order
+  const Unit* unitList;      // units of the unit table, in attach order
   UniformSlot* uniformSlots; // rewritten by every link
 };
 
@@ -53,8 +69,11 @@ void compileUnit(ShaderUnit& unit);
 // link is written to the debug log; the system goes on.
 void linkProgram(ShaderProgram& program, ShaderUnit* units);
 
-// The stored location of the uniform `name` in `program`'s slots; -1 if it has no such slot.
-GLint uniformLocation(const ShaderProgram& program, const char* name);
+// The unit table entry of `unit`.
+ShaderUnit& shaderUnit(Unit unit);
+
+// The stored location of `uniform` in `program`'s slots; -1 if it has no such slot.
+GLint uniformLocation(const ShaderProgram& program, Uniform uniform);
 
 // Forgets every handle and location (back to 0), for tools and tests that start again on a
 // fresh GL context. The production never calls it.

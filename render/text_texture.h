@@ -1,7 +1,7 @@
 // The TextData texture: the packed font words, 26 x 26 texels, sampled by the HUD pass.
 #pragma once
 
-#include "render/gl_api.h"
+#include "gl/gl_api.h"
 
 inline constexpr int kTextTextureWidth = 26;
 

@@ -7,7 +7,9 @@
 
 #include "data/text_data.h"
 #include "embedded_shaders.h"
-#include "render/gl_api.h"
+#include "gl/full_screen_quad.h"
+#include "gl/gl_api.h"
+#include "gl/shader_log.h"
 #include "render/text_texture.h"
 #include "tools/command_line.h"
 #include "tools/headless_gl_context.h"
@@ -48,15 +50,9 @@ int usage(const char* problem) {
 }
 
 bool compileInto(GLuint program, const char* source, std::string* error) {
-  GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    *error = std::string("compile failed: ") + log;
+  const GLuint shader = compileAndLogShader(GL_FRAGMENT_SHADER, source, "glyph sheet");
+  if (!shaderCompiled(shader)) {
+    *error = "the glyph sheet's shader did not compile (the log above says why)";
     return false;
   }
   glAttachShader(program, shader);
@@ -123,12 +119,7 @@ int runGlyphSheetCommand(int argc, char** argv) {
   glUniform1f(glGetUniformLocation(program, "iSize"), static_cast<float>(textSize));
   glUniform1f(glGetUniformLocation(program, "iFontWidth"), static_cast<float>(kTextTextureWidth));
   glUniform1i(glGetUniformLocation(program, "iFont"), 1);
-  glBegin(GL_QUADS);
-  glVertex3f(-1, -1, 0);
-  glVertex3f(-1, 1, 0);
-  glVertex3f(1, 1, 0);
-  glVertex3f(1, -1, 0);
-  glEnd();
+  drawFullScreenQuad();
   glFinish();
   glUseProgram(0);
 

@@ -3,7 +3,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
-#include "render/gl_api.h"
+#include "gl/gl_api.h"
 
 namespace {
 

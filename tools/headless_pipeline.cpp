@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/run_settings.h"
+#include "base/run_settings.h"
 #include "render/frame_pipeline.h"
 #include "render/shader_registry.h"
 #include "render/text_texture.h"

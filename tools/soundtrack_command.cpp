@@ -5,7 +5,7 @@
 #include <string>
 
 #include "audio/sound_renderer.h"
-#include "host/run_settings.h"
+#include "base/run_settings.h"
 #include "tools/command_line.h"
 #include "tools/headless_gl_context.h"
 #include "tools/pcm_digest.h"
@@ -53,8 +53,7 @@ int runSoundtrackCommand(int argc, char** argv) {
     std::fprintf(stderr, "ombrevalisse-render soundtrack: no headless OpenGL: %s\n", error.c_str());
     return 1;
   }
-  runSettings.soundTextureSize = static_cast<float>(*side);
-  runSettings.samplesPerBlock = *side * *side;
+  setSoundBlockSide(runSettings, *side);
   runSettings.mute = mute ? 1 : 0;
 
   setUpSoundRenderer();

@@ -4,6 +4,8 @@
 // runs smoothly instead of in steps of one device buffer.
 #include "audio/linux/audio_device_sdl.h"
 
+#include "audio/sound_format.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -12,8 +14,8 @@
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr int kChannels = 2;
+constexpr int kRate = kSoundSampleRate;
+constexpr int kChannels = kSoundChannelCount;
 
 SDL_AudioDeviceID device = 0;
 

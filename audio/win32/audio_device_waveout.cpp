@@ -3,6 +3,8 @@
 // read in samples. The device plays the buffer by itself; nothing here runs on its behalf.
 #include "audio/win32/audio_device_waveout.h"
 
+#include "audio/sound_format.h"
+
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -17,10 +19,10 @@ MMTIME position = {};
 bool openDevice() {
   WAVEFORMATEX format = {};
   format.wFormatTag = WAVE_FORMAT_PCM;
-  format.nChannels = 2;
-  format.nSamplesPerSec = 44100;
-  format.nAvgBytesPerSec = 44100 * 2 * 2;
-  format.nBlockAlign = 2 * 2;
+  format.nChannels = kSoundChannelCount;
+  format.nSamplesPerSec = kSoundSampleRate;
+  format.nAvgBytesPerSec = kSoundSampleRate * kSoundChannelCount * 2;
+  format.nBlockAlign = kSoundChannelCount * 2;
   format.wBitsPerSample = 16;
   format.cbSize = 0;
   device = nullptr;

@@ -3,11 +3,11 @@
 // how to show the Mute mark and when to close.
 #include <gtk/gtk.h>
 
-#include "host/fatal_error.h"
+#include "base/fatal_error.h"
+#include "base/process_exit.h"
+#include "base/run_settings.h"
 #include "host/launcher.h"
 #include "host/launcher_logic.h"
-#include "host/process_exit.h"
-#include "host/run_settings.h"
 
 namespace {
 

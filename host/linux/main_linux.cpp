@@ -3,14 +3,15 @@
 
 #include "audio/linux/audio_device_sdl.h"
 #include "audio/playback.h"
+#include "base/fatal_error.h"
 #include "host/demo_entry.h"
-#include "host/fatal_error.h"
+#include "host/window_titles.h"
 
 namespace {
 
 // Fatal messages also go to a message box, for viewers who started the program from a desktop.
 void showMessageBox(const char* message) {
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Ombrevalisse", message, nullptr);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kMessageBoxTitle, message, nullptr);
 }
 
 }  // namespace

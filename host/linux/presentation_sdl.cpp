@@ -5,10 +5,11 @@
 #include <string>
 
 #include "audio/playback.h"
-#include "host/fatal_error.h"
+#include "base/fatal_error.h"
+#include "base/process_exit.h"
+#include "gl/gl_api.h"
 #include "host/presentation.h"
-#include "host/process_exit.h"
-#include "render/gl_api.h"
+#include "host/window_titles.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void openPresentation(const RunSettings& settings) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
-  window = SDL_CreateWindow(":: Quarzel :: GO - MAKE A DEMO ::", 0, 0, settings.width,
+  window = SDL_CreateWindow(kPresentationTitle, 0, 0, settings.width,
                             settings.height, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
   if (window == nullptr) {
     std::string message = std::string("Cannot open a window with OpenGL: ") + SDL_GetError();

@@ -2,11 +2,11 @@
 // settings logic. Its message loop runs until "Offend!" posts the quit message.
 #include <windows.h>
 
-#include "host/fatal_error.h"
+#include "base/fatal_error.h"
+#include "base/process_exit.h"
+#include "base/run_settings.h"
 #include "host/launcher.h"
 #include "host/launcher_logic.h"
-#include "host/process_exit.h"
-#include "host/run_settings.h"
 
 namespace {
 

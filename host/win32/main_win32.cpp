@@ -3,9 +3,10 @@
 
 #include "audio/playback.h"
 #include "audio/win32/audio_device_waveout.h"
-#include "host/debug_log.h"
+#include "base/debug_log.h"
+#include "base/fatal_error.h"
 #include "host/demo_entry.h"
-#include "host/fatal_error.h"
+#include "host/window_titles.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ namespace {
 void showMessageBox(const char* message) {
   ChangeDisplaySettingsA(nullptr, 0);
   ShowCursor(TRUE);
-  MessageBoxA(nullptr, message, "Ombrevalisse", MB_OK | MB_ICONERROR | MB_TOPMOST | MB_SETFOREGROUND);
+  MessageBoxA(nullptr, message, kMessageBoxTitle, MB_OK | MB_ICONERROR | MB_TOPMOST | MB_SETFOREGROUND);
 }
 
 // Shader failures also reach a debugger: a GUI program has no console for standard error.

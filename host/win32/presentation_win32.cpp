@@ -6,15 +6,15 @@
 #include <string>
 
 #include "audio/playback.h"
-#include "host/fatal_error.h"
+#include "base/fatal_error.h"
+#include "base/process_exit.h"
+#include "gl/gl_api.h"
 #include "host/presentation.h"
-#include "host/process_exit.h"
-#include "render/gl_api.h"
+#include "host/window_titles.h"
 
 namespace {
 
 constexpr const char* kWindowClassName = "Quarzel Demo Window";
-constexpr const char* kWindowTitle = ":: Quarzel :: GO - MAKE A DEMO ::";
 
 // Kept for the whole run; nothing of it is ever released.
 HWND window = nullptr;
@@ -123,7 +123,7 @@ void createGlContext() {
 void openPresentation(const RunSettings& settings) {
   const HINSTANCE instance = GetModuleHandleA(nullptr);
   registerWindowClass(instance);
-  window = CreateWindowExA(0, kWindowClassName, kWindowTitle, WS_POPUP | WS_VISIBLE, 0, 0,
+  window = CreateWindowExA(0, kWindowClassName, kPresentationTitle, WS_POPUP | WS_VISIBLE, 0, 0,
                            settings.width, settings.height, nullptr, nullptr, instance, nullptr);
   if (window == nullptr) {
     const std::string message = "The presentation window could not be created: " + lastErrorText();

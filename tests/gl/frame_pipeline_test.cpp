@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "host/run_settings.h"
+#include "base/run_settings.h"
 #include "render/scene_timeline.h"
 #include "render/shader_registry.h"
 #include "tests/gl/harness/gl_test_harness.h"
@@ -62,8 +62,8 @@ class FramePipeline : public ::testing::Test {
   void standIn(int p, const std::string& source) {
     sources[p] = source;
     units[p] = ShaderUnit{0, GL_FRAGMENT_SHADER, sources[p].c_str(), "stand-in.glsl"};
-    const uint16_t index = static_cast<uint16_t>(p);
-    lists[p] = index;
+    // A private table whose row p is the stand-in, so unit "p" of the copy is it.
+    lists[p] = static_cast<Unit>(p);
     ShaderProgram copy = shaderPrograms[p];
     copy.unitCount = 1;
     copy.unitList = &lists[p];
@@ -73,7 +73,7 @@ class FramePipeline : public ::testing::Test {
 
   std::array<std::string, 6> sources;
   ShaderUnit units[6] = {};
-  std::array<uint16_t, 6> lists{};
+  std::array<Unit, 6> lists{};
 };
 
 TEST_F(FramePipeline, DrawsTheTimelinesSceneWithItsOwnTimeThroughPostAndHud) {

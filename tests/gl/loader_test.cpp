@@ -8,11 +8,11 @@
 
 #include "audio/playback.h"
 #include "audio/sound_renderer.h"
+#include "base/load_progress.h"
+#include "base/run_settings.h"
 #include "host/launcher_logic.h"
 #include "host/presentation.h"
-#include "host/run_settings.h"
 #include "render/frame_pipeline.h"
-#include "render/load_progress.h"
 #include "render/loader.h"
 #include "render/shader_registry.h"
 #include "render/text_texture.h"
@@ -233,7 +233,7 @@ int swapAndPoll() {
   record.loadingProgram = shaderPrograms[kLoadingScreenProgram].handle;
   record.shownProgress =
       uniformValue(static_cast<GLuint>(record.currentProgram),
-                   uniformLocation(shaderPrograms[kLoadingScreenProgram], "iProgress"));
+                   uniformLocation(shaderPrograms[kLoadingScreenProgram], Uniform::Progress));
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &record.framebuffer);
   glGetIntegerv(GL_VIEWPORT, record.viewport);
   for (const ShaderUnit& unit : shaderUnits) record.compiledUnits += unit.handle != 0 ? 1 : 0;

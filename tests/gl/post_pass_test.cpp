@@ -61,7 +61,7 @@ GLuint linkPostProgram(const char* passUnit) {
   const ShaderProgram& post = shaderPrograms[kPostProgram];
   std::vector<const char*> sources;
   for (int i = 0; i < post.unitCount; ++i) {
-    const ShaderUnit& unit = shaderUnits[post.unitList[i]];
+    const ShaderUnit& unit = shaderUnit(post.unitList[i]);
     sources.push_back(unit.source == embedded::passes_post ? passUnit : unit.source);
   }
   return linkTestProgram(sources);

@@ -32,21 +32,21 @@ class ShaderRegistry : public ::testing::Test {
 };
 
 TEST_F(ShaderRegistry, CompilesAUnitOnlyOnce) {
-  ShaderUnit& unit = shaderUnits[2];
+  ShaderUnit& unit = shaderUnit(Unit::DBox);
   compileUnit(unit);
   const GLuint first = unit.handle;
   EXPECT_NE(first, 0u);
   compileUnit(unit);
   EXPECT_EQ(unit.handle, first);
   // A new shader object would get a new name; the next one created proves none was made.
-  compileUnit(shaderUnits[4]);
-  EXPECT_EQ(shaderUnits[4].handle, first + 1);
+  compileUnit(shaderUnit(Unit::DCircle));
+  EXPECT_EQ(shaderUnit(Unit::DCircle).handle, first + 1);
 }
 
 TEST_F(ShaderRegistry, EveryUnitIsAFragmentShaderListedByAProgram) {
   std::set<int> listed;
   for (const ShaderProgram& program : shaderPrograms) {
-    for (int i = 0; i < program.unitCount; ++i) listed.insert(program.unitList[i]);
+    for (int i = 0; i < program.unitCount; ++i) listed.insert(static_cast<int>(program.unitList[i]));
   }
   EXPECT_EQ(listed.size(), static_cast<size_t>(kShaderUnitCount));
   for (const ShaderUnit& unit : shaderUnits) {
@@ -63,17 +63,18 @@ TEST_F(ShaderRegistry, LoaderOrderLinksEveryProgramAndSharesLibraryUnits) {
   for (const ShaderProgram& program : shaderPrograms) {
     GLint linked = GL_FALSE;
     glGetProgramiv(program.handle, GL_LINK_STATUS, &linked);
-    EXPECT_EQ(linked, GL_TRUE) << "program with first unit " << shaderUnits[program.unitList[0]].fileName;
+    EXPECT_EQ(linked, GL_TRUE) << "program with first unit " << shaderUnit(program.unitList[0]).fileName;
   }
   // Programs 3 and 4 hold the same shader objects of the units both list.
   const std::vector<GLuint> hud = attachedShaders(shaderPrograms[kHudProgram].handle);
   const std::vector<GLuint> post = attachedShaders(shaderPrograms[kPostProgram].handle);
   EXPECT_EQ(hud.size(), 20u);
   EXPECT_EQ(post.size(), 11u);
-  for (int unit : {13, 15, 17, 21, 23}) {
-    const GLuint handle = shaderUnits[unit].handle;
-    EXPECT_NE(std::find(hud.begin(), hud.end(), handle), hud.end()) << "unit " << unit;
-    EXPECT_NE(std::find(post.begin(), post.end(), handle), post.end()) << "unit " << unit;
+  for (Unit unit : {Unit::DVoronoi, Unit::LfNoise, Unit::Rand, Unit::Scale, Unit::Stroke}) {
+    const GLuint handle = shaderUnit(unit).handle;
+    const char* name = shaderUnit(unit).fileName;
+    EXPECT_NE(std::find(hud.begin(), hud.end(), handle), hud.end()) << name;
+    EXPECT_NE(std::find(post.begin(), post.end(), handle), post.end()) << name;
   }
 }
 
@@ -81,12 +82,12 @@ TEST_F(ShaderRegistry, RelinkGivesANewHandleAndLooksTheSlotsUpAgain) {
   ShaderProgram& loading = shaderPrograms[kLoadingScreenProgram];
   linkProgram(loading, shaderUnits);
   const GLuint firstHandle = loading.handle;
-  const GLuint unitHandle = shaderUnits[26].handle;
+  const GLuint unitHandle = shaderUnit(Unit::LoadingScreen).handle;
   // Spoil the stored locations so that a real lookup must rewrite them.
   for (int i = 0; i < loading.uniformCount; ++i) loading.uniformSlots[i].location = 12345;
   linkProgram(loading, shaderUnits);
   EXPECT_NE(loading.handle, firstHandle);
-  EXPECT_EQ(shaderUnits[26].handle, unitHandle);
+  EXPECT_EQ(shaderUnit(Unit::LoadingScreen).handle, unitHandle);
   for (int i = 0; i < loading.uniformCount; ++i) {
     EXPECT_EQ(loading.uniformSlots[i].location,
               glGetUniformLocation(loading.handle, loading.uniformSlots[i].name))
@@ -100,15 +101,20 @@ TEST_F(ShaderRegistry, SlotsStandInTheirStoredOrder) {
   EXPECT_STREQ(shaderPrograms[kHudProgram].uniformSlots[0].name, "iFontWidth");
   const char* hudOrder[] = {"iFontWidth", "iTime", "iResolution", "iChannel0", "iFont", "iFSAA"};
   for (int i = 0; i < 6; ++i) EXPECT_STREQ(shaderPrograms[kHudProgram].uniformSlots[i].name, hudOrder[i]);
-  // The slots share one copy of each name text.
-  EXPECT_EQ(shaderPrograms[kLeafProgram].uniformSlots[0].name, shaderPrograms[kPostProgram].uniformSlots[3].name);
+  // Each slot's name is the GLSL name of the uniform it holds.
+  for (const ShaderProgram& program : shaderPrograms) {
+    for (int i = 0; i < program.uniformCount; ++i) {
+      EXPECT_STREQ(program.uniformSlots[i].name, uniformName(program.uniformSlots[i].uniform));
+    }
+  }
+  EXPECT_EQ(uniformLocation(shaderPrograms[kLeafProgram], Uniform::Font), -1);
 }
 
 TEST_F(ShaderRegistry, AFailedCompileKeepsItsHandleAndTheProgramLooksUpMinusOne) {
   const char* broken = "#version 130\nvoid main() { this is not glsl }\n";
   ShaderUnit units[1] = {{0, GL_FRAGMENT_SHADER, broken, "broken.glsl"}};
-  const uint16_t list[] = {0};
-  UniformSlot slots[] = {{0, "iTime"}};
+  const Unit list[] = {static_cast<Unit>(0)};
+  UniformSlot slots[] = {{0, Uniform::Time, "iTime"}};
   ShaderProgram program = {0, 1, 1, list, slots};
   testing::internal::CaptureStderr();
   linkProgram(program, units);

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "audio/sound_renderer.h"
-#include "host/run_settings.h"
-#include "render/load_progress.h"
+#include "base/run_settings.h"
+#include "base/load_progress.h"
 #include "tests/gl/synth_test_support.h"
 #include "tools/pcm_digest.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "audio/sound_renderer.h"
-#include "host/run_settings.h"
-#include "render/load_progress.h"
+#include "base/load_progress.h"
+#include "base/run_settings.h"
 #include "tests/gl/synth_test_support.h"
 
 namespace {

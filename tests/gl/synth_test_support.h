@@ -7,8 +7,8 @@
 
 #include "data/song_data.h"
 #include "embedded_shaders.h"
-#include "render/gl_api.h"
-#include "render/packed_word_texture.h"
+#include "gl/gl_api.h"
+#include "gl/packed_word_texture.h"
 #include "tests/gl/harness/gl_test_harness.h"
 
 // `text` without its "#version" line, so that it can follow a probe's own.

@@ -11,7 +11,7 @@
 
 #include "data/text_data.h"
 #include "embedded_shaders.h"
-#include "render/packed_word_texture.h"
+#include "gl/packed_word_texture.h"
 #include "tests/gl/harness/gl_test_harness.h"
 
 namespace text_test {
@@ -20,9 +20,8 @@ inline constexpr int kFontWidth = 26;
 
 // A 26 x 26 word texture holding `words`, bound to texture unit 1 (nearest, repeat).
 inline GLuint makeWordTexture(std::span<const uint16_t> words) {
-  const std::vector<uint8_t> bytes = packWordTexels(words, kFontWidth, kFontWidth);
   glActiveTexture(GL_TEXTURE1);
-  const GLuint texture = uploadRgbaTexture(kFontWidth, kFontWidth, bytes.data(), GL_NEAREST);
+  const GLuint texture = uploadPackedWordTexture(words, kFontWidth, kFontWidth);
   glActiveTexture(GL_TEXTURE0);
   return texture;
 }

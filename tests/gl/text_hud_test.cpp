@@ -65,13 +65,13 @@ class HudPass : public ::testing::Test {
     const GLuint texture = uploadRgbaTexture(picture.width, picture.height, picture.bytes.data(), GL_LINEAR);
     const ShaderProgram& hud = shaderPrograms[kHudProgram];
     FloatImage image = drawProgramToFloat(program_, picture.width, picture.height, [&] {
-      glUniform2f(uniformLocation(hud, "iResolution"), static_cast<float>(picture.width),
+      glUniform2f(uniformLocation(hud, Uniform::Resolution), static_cast<float>(picture.width),
                   static_cast<float>(picture.height));
-      glUniform1f(uniformLocation(hud, "iTime"), time);
-      glUniform1f(uniformLocation(hud, "iFSAA"), fsaa);
-      glUniform1f(uniformLocation(hud, "iFontWidth"), 26.f);
-      glUniform1i(uniformLocation(hud, "iChannel0"), 0);
-      glUniform1i(uniformLocation(hud, "iFont"), 1);
+      glUniform1f(uniformLocation(hud, Uniform::Time), time);
+      glUniform1f(uniformLocation(hud, Uniform::Fsaa), fsaa);
+      glUniform1f(uniformLocation(hud, Uniform::FontWidth), 26.f);
+      glUniform1i(uniformLocation(hud, Uniform::Channel0), 0);
+      glUniform1i(uniformLocation(hud, Uniform::Font), 1);
     });
     glDeleteTextures(1, &texture);
     return image;
@@ -110,8 +110,9 @@ TEST_F(HudPass, ProgramLinksFromItsUnitListWithEverySlotActive) {
   GLint linked = GL_FALSE;
   glGetProgramiv(program_, GL_LINK_STATUS, &linked);
   ASSERT_EQ(linked, GL_TRUE);
-  for (const char* name : {"iFontWidth", "iTime", "iResolution", "iChannel0", "iFont", "iFSAA"}) {
-    EXPECT_NE(uniformLocation(shaderPrograms[kHudProgram], name), -1) << name;
+  for (Uniform uniform : {Uniform::FontWidth, Uniform::Time, Uniform::Resolution, Uniform::Channel0,
+                          Uniform::Font, Uniform::Fsaa}) {
+    EXPECT_NE(uniformLocation(shaderPrograms[kHudProgram], uniform), -1) << uniformName(uniform);
   }
 }
 

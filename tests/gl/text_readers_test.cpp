@@ -5,8 +5,8 @@
 
 #include "data/binary16.h"
 #include "data/text_data.h"
-#include "render/gl_api.h"
-#include "render/packed_word_texture.h"
+#include "gl/gl_api.h"
+#include "gl/packed_word_texture.h"
 #include "render/text_texture.h"
 #include "tests/gl/text_gl_support.h"
 

@@ -1,4 +1,4 @@
-#include "host/debug_log.h"
+#include "base/debug_log.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "host/fatal_error.h"
-#include "render/gl_api.h"
+#include "base/fatal_error.h"
+#include "gl/gl_api.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "render/gl_api.h"
+#include "gl/gl_api.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "render/packed_word_texture.h"
+#include "gl/packed_word_texture.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "audio/sound_renderer.h"
-#include "host/fatal_error.h"
+#include "base/fatal_error.h"
 #include "tools/wav_writer.h"
 
 TEST(SoundRendererLayout, BlockCountAndTotalFramesPerBlockSize) {

@@ -1,3 +1,4 @@
+#include "gl/full_screen_quad.h"
 #include "tests/gl/harness/gl_test_harness.h"
 
 #include <EGL/egl.h>

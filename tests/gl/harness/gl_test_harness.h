@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "render/gl_api.h"
+#include "gl/gl_api.h"
 
 struct Vec4 {
   float x, y, z, w;

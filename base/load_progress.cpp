@@ -1,4 +1,4 @@
-#include "render/load_progress.h"
+#include "base/load_progress.h"
 
 namespace {
 float progress = 0.0f;

@@ -1,8 +1,8 @@
-#include "render/gl_diagnostics.h"
+#include "gl/shader_log.h"
 
 #include <vector>
 
-#include "host/debug_log.h"
+#include "base/debug_log.h"
 
 namespace {
 
@@ -31,4 +31,19 @@ void logShaderCompileFailure(GLuint shader, const std::string& what) {
 
 void logProgramLinkFailure(GLuint program, const std::string& what) {
   logFailure(program, GL_LINK_STATUS, gl.getProgramiv, gl.getProgramInfoLog, "program link failed: " + what);
+}
+
+GLuint compileAndLogShader(GLenum stage, const char* source, const std::string& what) {
+  const GLuint shader = glCreateShader(stage);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  logShaderCompileFailure(shader, what);
+  return shader;
+}
+
+bool shaderCompiled(GLuint shader) {
+  if (gl.getShaderiv == nullptr) return true;
+  GLint status = GL_TRUE;
+  gl.getShaderiv(shader, GL_COMPILE_STATUS, &status);
+  return status == GL_TRUE;
 }

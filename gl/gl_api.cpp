@@ -1,10 +1,10 @@
-#include "render/gl_api.h"
+#include "gl/gl_api.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "host/fatal_error.h"
+#include "base/fatal_error.h"
 
 GlEntryPoints gl = {};
 

@@ -1,8 +1,8 @@
-#include "host/fatal_error.h"
+#include "base/fatal_error.h"
 
 #include <cstdio>
 
-#include "host/process_exit.h"
+#include "base/process_exit.h"
 
 namespace {
 FatalMessagePresenter presenter = nullptr;

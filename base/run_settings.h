@@ -15,3 +15,9 @@ struct RunSettings {
 
 // The settings of this run (one per process).
 extern RunSettings runSettings;
+
+// Stereo frames in one sound block of side `side`: one frame per pixel of the square.
+constexpr int32_t soundBlockFrames(int32_t side) { return side * side; }
+
+// Sets the side of the square sound block and the frames per block that follow from it.
+void setSoundBlockSide(RunSettings& settings, int32_t side);

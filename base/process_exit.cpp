@@ -1,4 +1,4 @@
-#include "host/process_exit.h"
+#include "base/process_exit.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,3 +1,0 @@
-#include "host/run_settings.h"
-
-RunSettings runSettings;

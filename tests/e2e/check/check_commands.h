@@ -1,0 +1,18 @@
+// The commands of the end-to-end check tool, one file per kind of check. Each returns the
+// tool's exit code: 0 the measurement passes, 1 it does not, 2 a usage or set-up error.
+#pragma once
+
+#include "tests/e2e/check/check_common.h"
+
+// window_checks.cpp
+int closeWindowCommand(const Options& options);
+
+// sound_checks.cpp
+int soundtrackCommand(const Options& options);
+int onsetCommand(const Options& options);
+int compareSoundCommand(const Options& options);
+
+// picture_checks.cpp
+int matchLoadingCommand(const Options& options);
+int matchFrameCommand(const Options& options);
+int countTonesCommand(const Options& options);

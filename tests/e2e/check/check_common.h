@@ -1,0 +1,36 @@
+// What every end-to-end check shares: its options, the files it reads and how it fails.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audio/sound_format.h"
+
+inline constexpr int kRate = kSoundSampleRate;
+
+using Options = std::map<std::string, std::string>;
+
+// Writes "e2e_check: MESSAGE" to standard error; returns 2, the usage or set-up error code.
+int fail(const std::string& message);
+
+// The "--name value" pairs after the command.
+Options parseOptions(int argc, char** argv);
+
+// The option's value; nothing when it is absent.
+std::optional<std::string> option(const Options& options, const std::string& name);
+
+// The option as a number; `fallback` when it is absent, nothing when it is not a number.
+std::optional<double> numberOption(const Options& options, const std::string& name,
+                                   std::optional<double> fallback = std::nullopt);
+
+// The whole file; empty when it cannot be read.
+std::vector<uint8_t> readBytes(const std::string& path);
+
+// Interleaved samples, left and right, of a raw signed 16-bit little-endian file.
+std::vector<int16_t> readSamples(const std::string& path);
+
+// Stereo frames as (left + right) / 2, one value per frame.
+std::vector<float> toMono(const std::vector<int16_t>& samples);

@@ -1,0 +1,172 @@
+// The picture checks: a screenshot matched against the loading screen or a frame of the
+// production drawn here, and the tones of a box of the launcher.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "base/run_settings.h"
+#include "gl/full_screen_quad.h"
+#include "gl/gl_api.h"
+#include "render/frame_pipeline.h"
+#include "render/shader_registry.h"
+#include "tests/e2e/check/check_commands.h"
+#include "tools/command_line.h"
+#include "tools/headless_gl_context.h"
+#include "tools/headless_pipeline.h"
+
+namespace {
+
+// Mean absolute difference per channel, 0 to 1, of a raw RGB image and RGBA pixels.
+double meanDifference(const std::vector<uint8_t>& rgb, const std::vector<uint8_t>& rgba, int pixels) {
+  double sum = 0;
+  for (int i = 0; i < pixels; ++i) {
+    for (int c = 0; c < 3; ++c) sum += std::abs(int(rgb[3 * i + c]) - int(rgba[4 * i + c]));
+  }
+  return sum / (3.0 * 255.0 * pixels);
+}
+
+struct ImageInput {
+  std::vector<uint8_t> rgb;
+  FrameSize size;
+};
+
+std::optional<ImageInput> imageInput(const Options& options, std::string* problem) {
+  const auto path = option(options, "--image");
+  const auto size = parseFrameSize(option(options, "--size").value_or(""));
+  if (!path || !size) {
+    *problem = "needs --image and --size WxH";
+    return std::nullopt;
+  }
+  ImageInput input{readBytes(*path), *size};
+  if (input.rgb.size() != static_cast<size_t>(size->width) * size->height * 3) {
+    *problem = "image " + *path + " does not hold " + std::to_string(size->width) + "x" +
+               std::to_string(size->height) + " RGB pixels";
+    return std::nullopt;
+  }
+  return input;
+}
+
+
+}  // namespace
+
+// The screen showed the loading screen at some progress between 0 and --up-to (1 unless
+// given), tried in steps of 0.0025: the closest differs by at most --tolerance (0.02 unless
+// given). With --control T, a frame of the production at T seconds must differ at least
+// three times as much, so that the match says something about this picture.
+int matchLoadingCommand(const Options& options) {
+  std::string problem;
+  const auto image = imageInput(options, &problem);
+  const auto upTo = numberOption(options, "--up-to", 1.0);
+  const auto tolerance = numberOption(options, "--tolerance", 0.02);
+  const auto control = numberOption(options, "--control", -1.0);
+  if (!image) return fail("match-loading " + problem);
+  if (!upTo || !tolerance || !control) return fail("match-loading: --up-to, --tolerance and --control take numbers");
+  const int w = image->size.width, h = image->size.height;
+  std::string error;
+  const bool withControl = *control >= 0;
+  if (withControl) {
+    // The whole pipeline, for the control frame.
+    if (!prepareHeadlessPipeline(w, h, 1, &error)) return fail("no headless GL: " + error);
+  } else {
+    // Only the loading screen: ready within moments, while the run is still loading.
+    if (!createHeadlessGlContext(w, h, &error)) return fail("no headless GL: " + error);
+    resetShaderRegistry();
+    linkProgram(shaderPrograms[kLoadingScreenProgram], shaderUnits);
+  }
+  const ShaderProgram& program = shaderPrograms[kLoadingScreenProgram];
+  auto differenceAt = [&](float progress) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glUseProgram(program.handle);
+    glUniform2f(uniformLocation(program, Uniform::Resolution), static_cast<float>(w), static_cast<float>(h));
+    glUniform1f(uniformLocation(program, Uniform::Progress), progress);
+    drawFullScreenQuad();
+    return meanDifference(image->rgb, readWindowPixels(w, h), w * h);
+  };
+  float bestProgress = 0;
+  double best = 2.0;
+  const int steps = static_cast<int>(std::lround(*upTo / 0.0025));
+  for (int i = 0; i <= steps; ++i) {
+    const float p = static_cast<float>(i) * 0.0025f;
+    const double d = differenceAt(p);
+    if (d < best) best = d, bestProgress = p;
+  }
+  std::printf("match-loading: best progress %.4f, mean difference %.4f\n", bestProgress, best);
+  bool pass = best <= *tolerance;
+  if (withControl) {
+    setFrameTime(*control);
+    drawFrame();
+    const double controlDifference = meanDifference(image->rgb, readWindowPixels(w, h), w * h);
+    std::printf("match-loading: a frame at %.1f s %.4f\n", *control, controlDifference);
+    pass = pass && best * 3.0 < controlDifference;
+  }
+  return pass ? 0 : 1;
+}
+
+// The screen showed a frame of the production: some frame time within --span (2 unless
+// given) of --around reproduces it to within --tolerance (0.03 unless given). The times are
+// tried in coarse steps of --step (0.1 unless given), then in tenths of a step around the
+// closest: parts of the picture change within a few hundredths of a second. With --control
+// T, the frame at T seconds (of another scene) must differ at least three times as much.
+int matchFrameCommand(const Options& options) {
+  std::string problem;
+  const auto image = imageInput(options, &problem);
+  const auto fsaa = parseInteger(option(options, "--fsaa").value_or("1"));
+  const auto around = numberOption(options, "--around");
+  const auto span = numberOption(options, "--span", 2.0);
+  const auto step = numberOption(options, "--step", 0.1);
+  const auto tolerance = numberOption(options, "--tolerance", 0.03);
+  const auto control = numberOption(options, "--control", -1.0);
+  if (!image) return fail("match-frame " + problem);
+  if (!fsaa || !around || !span || !step || *step <= 0 || !tolerance || !control) {
+    return fail("match-frame needs --around T; --fsaa, --span, --step, --tolerance and --control take numbers");
+  }
+  const int w = image->size.width, h = image->size.height;
+  std::string error;
+  if (!prepareHeadlessPipeline(w, h, *fsaa, &error)) return fail("no headless GL: " + error);
+  auto differenceAt = [&](double t) {
+    setFrameTime(t);
+    drawFrame();
+    return meanDifference(image->rgb, readWindowPixels(w, h), w * h);
+  };
+  double best = 2.0, bestTime = *around;
+  const auto tryTime = [&](double t) {
+    if (t < 0 || t > 100.0) return;
+    const double d = differenceAt(t);
+    if (d < best) best = d, bestTime = t;
+  };
+  for (double t = *around - *span; t <= *around + *span + 1e-9; t += *step) tryTime(t);
+  const double coarse = bestTime;
+  for (double t = coarse - *step; t <= coarse + *step + 1e-9; t += *step / 10) tryTime(t);
+  std::printf("match-frame: best frame time %.3f s, mean difference %.4f\n", bestTime, best);
+  bool pass = best <= *tolerance;
+  if (*control >= 0) {
+    const double controlDifference = differenceAt(*control);
+    std::printf("match-frame: at %.1f s %.4f\n", *control, controlDifference);
+    pass = pass && best * 3.0 < controlDifference;
+  }
+  return pass ? 0 : 1;
+}
+
+// Prints how many pixels of a box are dark (every channel below 96: text and marks) and how
+// many are light (every channel above 200: the face of a control), as "DARK LIGHT".
+int countTonesCommand(const Options& options) {
+  std::string problem;
+  const auto image = imageInput(options, &problem);
+  const std::string box = option(options, "--box").value_or("");
+  int x = 0, y = 0, bw = 0, bh = 0;
+  if (!image || std::sscanf(box.c_str(), "%d,%d,%d,%d", &x, &y, &bw, &bh) != 4) {
+    return fail("count-tones " + (problem.empty() ? "needs --box X,Y,W,H" : problem));
+  }
+  int dark = 0, light = 0;
+  for (int j = std::max(y, 0); j < std::min(y + bh, image->size.height); ++j) {
+    for (int i = std::max(x, 0); i < std::min(x + bw, image->size.width); ++i) {
+      const uint8_t* p = &image->rgb[3 * (static_cast<size_t>(j) * image->size.width + i)];
+      if (p[0] < 96 && p[1] < 96 && p[2] < 96) ++dark;
+      if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++light;
+    }
+  }
+  std::printf("%d %d\n", dark, light);
+  return 0;
+}
