@@ -23,14 +23,10 @@ uniform sampler2D iNoteList;  // the block's note lists, one row per band of tar
 // track's level, its pan and its share of the drum mix. The voice's times, gains and
 // envelope are computed again from these with the driver's own expressions, so that the
 // compiler sees (and folds) the same arithmetic as in the driver.
-bool drumSounds[DRUM_SLOTS];
-float drumVel[DRUM_SLOTS];
-float drumBprog[DRUM_SLOTS];
-float drumLength[DRUM_SLOTS];
-float drumNorm[DRUM_SLOTS];
-float drumPan[DRUM_SLOTS];
-float drumMixL[DRUM_SLOTS];
-float drumMixR[DRUM_SLOTS];
+// Packed four to a slot: (Bprog, L, vel, pan) in drumNote, (sounds, norm, mix left, mix
+// right) in drumState, which keeps the indexed accesses few.
+vec4 drumNote[DRUM_SLOTS];
+vec4 drumState[DRUM_SLOTS];
 
 // Flags of a list entry: the note is its pattern's first or last, the module its track's.
 const int FIRST_NOTE = 1;
@@ -60,10 +56,11 @@ DRUM_VOICES
 
     for (int slot = 0; slot < drumSlotCount; ++slot)
     {
-        if (drumSounds[slot])
+        vec4 state = drumState[slot];
+        if (state.x != 0.)
         {
-            dL += drumMixL[slot];
-            dR += drumMixR[slot];
+            dL += state.z;
+            dR += state.w;
         }
     }
 
@@ -109,7 +106,7 @@ DRUM_VOICES
         int flags = int(pair.z);
         int slot = (column - drumListFirst) / NOTE_LIST_ENTRY_TEXELS;
         if (drumTrack)
-            drumSounds[slot] = false;
+            drumState[slot].x = 0.;
         if (int(pair.x) != _mod)
         {
             _mod = int(pair.x);
@@ -169,14 +166,8 @@ DRUM_VOICES
         {
             // The drum's voice runs after the drum tracks, one drum at a time (DRUM_VOICES);
             // the note waits in its slot with the values its voice and mix are computed from.
-            drumSounds[slot] = true;
-            drumVel[slot] = vel;
-            drumBprog[slot] = Bprog;
-            drumLength[slot] = L;
-            drumNorm[slot] = norm;
-            drumPan[slot] = pan;
-            drumMixL[slot] = 0.;
-            drumMixR[slot] = 0.;
+            drumNote[slot] = vec4(Bprog, L, vel, pan);
+            drumState[slot] = vec4(1., norm, 0., 0.);
         }
         else
         {
@@ -199,18 +190,21 @@ DRUM_VOICES
     if (voiceEntry < voiceEnd) do
     {
         int slot = int(texelFetch(iNoteList, ivec2(voiceEntry, noteListRow), 0).x);
-        float Bprog = drumBprog[slot];
-        float L = drumLength[slot];
-        float vel = drumVel[slot];
+        vec4 note = drumNote[slot];
+        vec4 state = drumState[slot];
+        float Bprog = note.x;
+        float L = note.y;
+        float vel = note.z;
         float _t = Bprog * SPB;
         float _t2 = _t - .0002;
-        float pan = drumPan[slot];
+        float pan = note.w;
         float amtL = clamp(1. - pan, 0., 1.);
         float amtR = clamp(1. + pan, 0., 1.);
-        float env = drumNorm[slot] * theta(Bprog) * theta(L - Bprog);
+        float env = state.y * theta(Bprog) * theta(L - Bprog);
         float drumL, drumR;
         drumVoice(drum, vel, Bprog, L, _t, _t2, drumL, drumR);
-        drumMixL[slot] = amtL * s_atan(env * drumL);
-        drumMixR[slot] = amtR * s_atan(env * drumR);
+        state.z = amtL * s_atan(env * drumL);
+        state.w = amtR * s_atan(env * drumR);
+        drumState[slot] = state;
     } while (++voiceEntry < voiceEnd);
 // DRUM VOICE END
