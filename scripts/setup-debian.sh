@@ -6,9 +6,11 @@ packages=(
   build-essential cmake pkg-config
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 mesa-utils
   libsdl2-dev libgtk-3-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+  libpng-dev libcli11-dev
   libgtest-dev libbenchmark-dev nettle-dev
   xvfb xdotool x11-utils imagemagick
-  pulseaudio pulseaudio-utils sox
+  pulseaudio pulseaudio-utils sox ffmpeg
   g++-mingw-w64-x86-64 wine wine64
 )
 if [ -n "${OMBREVALISSE_EXTRA_PACKAGES:-}" ]; then

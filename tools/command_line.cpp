@@ -24,6 +24,15 @@ std::optional<FrameSize> parseFrameSize(const std::string& text) {
   if (x == std::string::npos) return std::nullopt;
   const auto w = parseInteger(text.substr(0, x));
   const auto h = parseInteger(text.substr(x + 1));
-  if (!w || !h || *w <= 0 || *h <= 0 || *w > 8192 || *h > 8192) return std::nullopt;
+  if (!w || !h || *w <= 0 || *h <= 0 || *w > kMaxFrameSide || *h > kMaxFrameSide) return std::nullopt;
   return FrameSize{*w, *h};
 }
+
+bool isResolveSampleCount(int n) {
+  for (int k = 1; k <= 6; ++k) {
+    if (n == k * k) return true;
+  }
+  return false;
+}
+
+bool isSoundBlockSide(int side) { return side == 128 || side == 256 || side == 512 || side == 1024; }

@@ -3,69 +3,44 @@
 #include <cstdio>
 #include <string>
 
+#include "base/scene_times.h"
 #include "render/frame_pipeline.h"
-#include "render/scene_timeline.h"
 #include "tools/command_line.h"
+#include "tools/command_options.h"
 #include "tools/headless_pipeline.h"
 #include "tools/png_writer.h"
 
 namespace {
 
-int usage(const char* problem) {
-  std::fprintf(stderr,
-               "ombrevalisse-render frame: %s\n"
-               "usage: ombrevalisse-render frame --time T --size WxH [--fsaa N] --out FILE.png\n"
-               "  T in seconds, 0 to 100; N one of 1, 4, 9, 16, 25, 36 (default 36)\n",
-               problem);
-  return 2;
-}
-
-bool isResolveSampleCount(int n) {
-  for (int k = 1; k <= 6; ++k) {
-    if (n == k * k) return true;
-  }
-  return false;
-}
+const char* const kSynopsis =
+    "ombrevalisse-render frame --time T --size WxH [--fsaa N] --out FILE.png";
 
 }  // namespace
 
 int runFrameCommand(int argc, char** argv) {
-  std::optional<double> time;
-  std::optional<FrameSize> size;
-  int fsaa = 36;
-  std::string out;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (i + 1 >= argc) return usage(("missing value after " + arg).c_str());
-    const std::string value = argv[++i];
-    if (arg == "--time") {
-      time = parseNumber(value);
-      if (!time || *time < 0.0 || *time > kEndTime) return usage("--time needs a number from 0 to 100");
-    } else if (arg == "--size") {
-      size = parseFrameSize(value);
-      if (!size) return usage("--size needs WxH, for example 320x180");
-    } else if (arg == "--fsaa") {
-      const auto n = parseInteger(value);
-      if (!n || !isResolveSampleCount(*n)) return usage("--fsaa needs 1, 4, 9, 16, 25 or 36");
-      fsaa = *n;
-    } else if (arg == "--out") {
-      out = value;
-    } else {
-      return usage(("unknown option " + arg).c_str());
-    }
-  }
-  if (!time || !size || out.empty()) return usage("--time, --size and --out are required");
+  CommandLine line("frame", kSynopsis, "Draws the whole frame of one time headless into a PNG.");
+  std::string timeText, sizeText, fsaaText = "36", out;
+  line.addValue("--time", &timeText, "T", "the clock value in seconds, 0 to 100");
+  line.addValue("--size", &sizeText, "WxH", "the frame size in pixels, each side 1 to 8192");
+  line.addValue("--fsaa", &fsaaText, "N", "resolve samples: 1, 4, 9, 16, 25 or 36 (default 36)");
+  line.addValue("--out", &out, "FILE.png", "the PNG file to write");
+  if (const auto code = line.parse(argc, argv, {"--time", "--size", "--out"})) return *code;
+
+  const auto time = parseNumber(timeText);
+  if (!time || *time < 0.0 || *time > kEndTime) return line.usageError("--time needs a number from 0 to 100");
+  const auto size = parseFrameSize(sizeText);
+  if (!size) return line.usageError("--size needs WxH, each side from 1 to 8192, for example 320x180");
+  const auto fsaa = parseInteger(fsaaText);
+  if (!fsaa || !isResolveSampleCount(*fsaa)) return line.usageError("--fsaa needs 1, 4, 9, 16, 25 or 36");
 
   std::string error;
-  if (!prepareHeadlessPipeline(size->width, size->height, fsaa, &error)) {
-    std::fprintf(stderr, "ombrevalisse-render frame: no headless OpenGL: %s\n", error.c_str());
-    return 1;
+  if (!prepareHeadlessPipeline(size->width, size->height, *fsaa, &error)) {
+    return line.runtimeError("no headless OpenGL: " + error);
   }
   setFrameTime(*time);
   drawFrame();
   if (!writePng(out, size->width, size->height, readWindowPixels(size->width, size->height), &error)) {
-    std::fprintf(stderr, "ombrevalisse-render frame: %s\n", error.c_str());
-    return 1;
+    return line.runtimeError(error);
   }
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "gl/shader_log.h"
 #include "render/text_texture.h"
 #include "tools/command_line.h"
+#include "tools/command_options.h"
 #include "tools/headless_gl_context.h"
 #include "tools/headless_pipeline.h"
 #include "tools/png_writer.h"
@@ -38,16 +39,7 @@ void main()
 }
 )glsl";
 
-int usage(const char* problem) {
-  std::fprintf(stderr,
-               "ombrevalisse-render glyph-sheet: %s\n"
-               "usage: ombrevalisse-render glyph-sheet --text-size S --out FILE.png\n"
-               "  S: the string size in pixels (a character cell is 2 S wide), 1 to 100;\n"
-               "  the HUD at 720 lines uses 2.88 (credits), 7.2 (clock), 14.4 (group name)\n"
-               "  and 21.6 (title card)\n",
-               problem);
-  return 2;
-}
+const char* const kSynopsis = "ombrevalisse-render glyph-sheet --text-size S --out FILE.png";
 
 bool compileInto(GLuint program, const char* source, std::string* error) {
   const GLuint shader = compileAndLogShader(GL_FRAGMENT_SHADER, source, "glyph sheet");
@@ -62,23 +54,19 @@ bool compileInto(GLuint program, const char* source, std::string* error) {
 }  // namespace
 
 int runGlyphSheetCommand(int argc, char** argv) {
-  double textSize = 0;
-  std::string out;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (i + 1 >= argc) return usage(("missing value after " + arg).c_str());
-    const std::string value = argv[++i];
-    if (arg == "--text-size") {
-      const auto s = parseNumber(value);
-      if (!s || *s < 1.0 || *s > 100.0) return usage("--text-size needs a number from 1 to 100");
-      textSize = *s;
-    } else if (arg == "--out") {
-      out = value;
-    } else {
-      return usage(("unknown option " + arg).c_str());
-    }
+  CommandLine line("glyph-sheet", kSynopsis,
+                   "Draws every string of the text data, one per line, at a chosen text size.");
+  std::string sizeText, out;
+  line.addValue("--text-size", &sizeText, "S",
+                "the string size in pixels (a character cell is 2 S wide), 1 to 100; the HUD at "
+                "720 lines uses 2.88 (credits), 7.2 (clock), 14.4 (group name) and 21.6 (title card)");
+  line.addValue("--out", &out, "FILE.png", "the PNG file to write");
+  if (const auto code = line.parse(argc, argv, {"--text-size", "--out"})) return *code;
+  const auto parsedSize = parseNumber(sizeText);
+  if (!parsedSize || *parsedSize < 1.0 || *parsedSize > 100.0) {
+    return line.usageError("--text-size needs a number from 1 to 100");
   }
-  if (textSize == 0 || out.empty()) return usage("--text-size and --out are required");
+  const double textSize = *parsedSize;
 
   size_t longest = 0;
   for (std::string_view s : textStrings()) longest = s.size() > longest ? s.size() : longest;
@@ -87,8 +75,7 @@ int runGlyphSheetCommand(int argc, char** argv) {
 
   std::string error;
   if (!createHeadlessGlContext(width, height, &error)) {
-    std::fprintf(stderr, "ombrevalisse-render glyph-sheet: no headless OpenGL: %s\n", error.c_str());
-    return 1;
+    return line.runtimeError("no headless OpenGL: " + error);
   }
   GLuint program = glCreateProgram();
   for (const char* source : {kSheetUnit, embedded::text_dstring, embedded::text_dglyph,
@@ -96,16 +83,14 @@ int runGlyphSheetCommand(int argc, char** argv) {
                              embedded::library_dlinesegment, embedded::library_stroke,
                              embedded::library_smoothmin}) {
     if (!compileInto(program, source, &error)) {
-      std::fprintf(stderr, "ombrevalisse-render glyph-sheet: %s\n", error.c_str());
-      return 1;
+      return line.runtimeError(error);
     }
   }
   glLinkProgram(program);
   GLint linked = 0;
   glGetProgramiv(program, GL_LINK_STATUS, &linked);
   if (!linked) {
-    std::fprintf(stderr, "ombrevalisse-render glyph-sheet: link failed\n");
-    return 1;
+    return line.runtimeError("link failed");
   }
 
   glActiveTexture(GL_TEXTURE1);
@@ -124,8 +109,7 @@ int runGlyphSheetCommand(int argc, char** argv) {
   glUseProgram(0);
 
   if (!writePng(out, width, height, readWindowPixels(width, height), &error)) {
-    std::fprintf(stderr, "ombrevalisse-render glyph-sheet: %s\n", error.c_str());
-    return 1;
+    return line.runtimeError(error);
   }
   return 0;
 }

@@ -63,3 +63,5 @@ bool createHeadlessGlContext(int width, int height, std::string* error) {
   }
   return true;
 }
+
+void* lookUpHeadlessGlFunction(const char* name) { return lookUpGlFunction(name); }

@@ -8,3 +8,7 @@
 // pbuffer current as framebuffer 0 and loads the GL entry points. On failure returns false
 // and describes why in *error.
 bool createHeadlessGlContext(int width, int height, std::string* error);
+
+// Looks a GL entry point up by name through EGL (for the few that the tools use beyond the
+// production's table).
+void* lookUpHeadlessGlFunction(const char* name);

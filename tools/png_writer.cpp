@@ -1,90 +1,61 @@
 #include "tools/png_writer.h"
 
-#include <algorithm>
-#include <array>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <png.h>
+
+#include <stdexcept>
+
+#include "tools/atomic_file.h"
 
 namespace {
 
-uint32_t crc32(const uint8_t* data, size_t length, uint32_t crc = 0) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  crc = ~crc;
-  for (size_t i = 0; i < length; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
+void appendToVector(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
 }
 
-void putBigEndian(std::vector<uint8_t>& out, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
-}
+void noFlush(png_structp) {}
 
-void appendChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& body) {
-  putBigEndian(out, static_cast<uint32_t>(body.size()));
-  const size_t typeAt = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), body.begin(), body.end());
-  putBigEndian(out, crc32(out.data() + typeAt, body.size() + 4));
-}
-
-// A zlib stream of stored (uncompressed) deflate blocks.
-std::vector<uint8_t> zlibStored(const std::vector<uint8_t>& raw) {
-  std::vector<uint8_t> z = {0x78, 0x01};
-  size_t at = 0;
-  do {
-    const size_t n = std::min<size_t>(65535, raw.size() - at);
-    const bool last = at + n == raw.size();
-    z.push_back(last ? 1 : 0);
-    z.push_back(static_cast<uint8_t>(n & 0xFF));
-    z.push_back(static_cast<uint8_t>(n >> 8));
-    z.push_back(static_cast<uint8_t>(~n & 0xFF));
-    z.push_back(static_cast<uint8_t>((~n >> 8) & 0xFF));
-    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
-             raw.begin() + static_cast<std::ptrdiff_t>(at + n));
-    at += n;
-  } while (at < raw.size());
-  uint32_t a = 1, b = 0;
-  for (uint8_t byte : raw) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
-  }
-  putBigEndian(z, (b << 16) | a);
-  return z;
+// libpng reports errors through this; the only ones writing into memory can give are
+// out-of-memory and misuse, both fatal to the encoding.
+[[noreturn]] void throwPngError(png_structp, png_const_charp message) {
+  throw std::runtime_error(message);
 }
 
 }  // namespace
 
+std::vector<uint8_t> encodePng(int width, int height, const uint8_t* rgba, bool bottomUp) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, throwPngError, nullptr);
+  if (png == nullptr) throw std::bad_alloc();
+  png_infop info = png_create_info_struct(png);
+  try {
+    if (info == nullptr) throw std::bad_alloc();
+    png_set_write_fn(png, &out, appendToVector, noFlush);
+    // Level 6 with libpng's adaptive row filters: close to the best size at a fraction of
+    // level 9's time.
+    png_set_compression_level(png, 6);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+      const int row = bottomUp ? height - 1 - y : y;
+      png_write_row(png, const_cast<png_bytep>(rgba + rowBytes * static_cast<size_t>(row)));
+    }
+    png_write_end(png, nullptr);
+  } catch (...) {
+    png_destroy_write_struct(&png, &info);
+    throw;
+  }
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
 bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
               std::string* error) {
-  std::vector<uint8_t> raw;
-  raw.reserve(static_cast<size_t>(height) * (static_cast<size_t>(width) * 4 + 1));
-  for (int y = 0; y < height; ++y) {
-    raw.push_back(0);  // filter type: none
-    const auto row = rgba.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * width * 4);
-    raw.insert(raw.end(), row, row + static_cast<std::ptrdiff_t>(width) * 4);
-  }
-  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<uint8_t> header;
-  putBigEndian(header, static_cast<uint32_t>(width));
-  putBigEndian(header, static_cast<uint32_t>(height));
-  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, no interlace
-  appendChunk(png, "IHDR", header);
-  appendChunk(png, "IDAT", zlibStored(raw));
-  appendChunk(png, "IEND", {});
-
-  std::ofstream file(path, std::ios::binary);
-  if (file) file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  if (!file) {
-    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  const std::vector<uint8_t> bytes = encodePng(width, height, rgba.data());
+  AtomicFile file;
+  return file.open(path, error) && file.write(bytes.data(), bytes.size(), error) &&
+         file.commit(error);
 }

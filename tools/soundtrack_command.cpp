@@ -1,77 +1,103 @@
 #include "tools/soundtrack_command.h"
 
 #include <cstdio>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "audio/sound_renderer.h"
 #include "base/run_settings.h"
+#include "tools/atomic_file.h"
 #include "tools/command_line.h"
+#include "tools/command_options.h"
 #include "tools/headless_gl_context.h"
 #include "tools/pcm_digest.h"
+#include "tools/progress_line.h"
+#include "tools/stop_signals.h"
 #include "tools/wav_writer.h"
 
 namespace {
 
-int usage(const char* problem) {
-  std::fprintf(stderr,
-               "ombrevalisse-render soundtrack: %s\n"
-               "usage: ombrevalisse-render soundtrack --block S [--mute] --out FILE.wav\n"
-               "  S, the side of the square sound block: 128, 256, 512 or 1024\n",
-               problem);
-  return 2;
-}
+const char* const kSynopsis =
+    "ombrevalisse-render soundtrack --block S [--mute] --out FILE.wav [--whole-buffer]";
 
-bool isBlockSide(int side) { return side == 128 || side == 256 || side == 512 || side == 1024; }
+// The frames of the song's 100 seconds.
+constexpr int32_t kSongFrames = static_cast<int32_t>(kSoundSampleRate * kSoundDuration);
 
 }  // namespace
 
-int runSoundtrackCommand(int argc, char** argv) {
-  std::optional<int> side;
-  bool mute = false;
-  std::string out;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--mute") {
-      mute = true;
-      continue;
-    }
-    if (arg != "--block" && arg != "--out") return usage(("unknown option " + arg).c_str());
-    if (i + 1 >= argc) return usage(("missing value after " + arg).c_str());
-    const std::string value = argv[++i];
-    if (arg == "--block") {
-      side = parseInteger(value);
-      if (!side || !isBlockSide(*side)) return usage("--block needs 128, 256, 512 or 1024");
-    } else {
-      out = value;
-    }
-  }
-  if (!side || out.empty()) return usage("--block and --out are required");
+int32_t soundtrackFrameCount(int blockSide, bool wholeBuffer) {
+  return wholeBuffer ? soundTotalFramesFor(blockSide * blockSide) : kSongFrames;
+}
 
+int runSoundtrackCommand(int argc, char** argv) {
+  CommandLine line("soundtrack", kSynopsis,
+                   "Renders the soundtrack on the GPU headless, as the production does, into a WAV file.");
+  std::string blockText, out;
+  bool mute = false;
+  bool wholeBuffer = false;
+  line.addValue("--block", &blockText, "S", "the side of the square sound block: 128, 256, 512 or 1024");
+  line.addFlag("--mute", &mute, "render silence, as the launcher's Mute does");
+  line.addValue("--out", &out, "FILE.wav", "the WAV file to write");
+  line.addFlag("--whole-buffer", &wholeBuffer,
+               "write the whole sample buffer (100.31 to 118.89 s, by block size) instead of the "
+               "song's 100 s");
+  if (const auto code = line.parse(argc, argv, {"--block", "--out"})) return *code;
+  const auto side = parseInteger(blockText);
+  if (!side || !isSoundBlockSide(*side)) return line.usageError("--block needs 128, 256, 512 or 1024");
+
+  const int32_t samplesPerBlock = *side * *side;
+  const int32_t frames = soundtrackFrameCount(*side, wholeBuffer);
+
+  // The file is made, its space set aside and its header written before the synthesis, so
+  // that a place that cannot take it is reported at once rather than minutes later.
   std::string error;
+  // From here on a stop request removes the file begun below instead of ending the process.
+  installStopSignalHandlers();
+  AtomicFile file;
+  const std::vector<uint8_t> header = wavFileHeader(static_cast<size_t>(frames), kSoundSampleRate,
+                                                    kSoundChannelCount);
+  if (!file.open(out, &error) ||
+      !file.reserve(wavFileSize(static_cast<size_t>(frames), kSoundChannelCount), &error) ||
+      !file.write(header.data(), header.size(), &error)) {
+    removeStopSignalHandlers();
+    return line.runtimeError(error);
+  }
+
   if (!createHeadlessGlContext(64, 36, &error)) {
-    std::fprintf(stderr, "ombrevalisse-render soundtrack: no headless OpenGL: %s\n", error.c_str());
-    return 1;
+    file.abandon();
+    removeStopSignalHandlers();
+    return line.runtimeError("no headless OpenGL: " + error);
   }
   setSoundBlockSide(runSettings, *side);
   runSettings.mute = mute ? 1 : 0;
 
   setUpSoundRenderer();
-  const int blocks = soundBlockCount();
-  for (int b = 0; b < blocks; ++b) {
-    renderSoundBlock(b);
-    std::fprintf(stderr, "\rsoundtrack: block %d of %d", b + 1, blocks);
-    std::fflush(stderr);
+  const int blocks = (frames + samplesPerBlock - 1) / samplesPerBlock;
+  ProgressLine progress("soundtrack", blocks, "blocks");
+  int done = 0;
+  for (; done < blocks && !stopRequested(); ++done) {
+    renderSoundBlock(done);
+    progress.update(done + 1);
   }
-  std::fprintf(stderr, "\n");
-
-  if (!writeWav(out, sampleBuffer(), static_cast<size_t>(soundTotalFrames()), kSoundSampleRate,
-                kSoundChannelCount, &error)) {
-    std::fprintf(stderr, "ombrevalisse-render soundtrack: %s\n", error.c_str());
-    return 1;
+  progress.finish(done == blocks);
+  // Handlers stay in place while the file is written, so that a stop then still removes it.
+  const bool written =
+      done == blocks && writeWavSamples(file, sampleBuffer(), static_cast<size_t>(frames) * kSoundChannelCount, &error);
+  if (stopRequested()) {
+    file.abandon();
+    std::fprintf(stderr, "ombrevalisse-render soundtrack: stopped; %s was not written\n", out.c_str());
+    const int code = stopExitCode();
+    removeStopSignalHandlers();
+    return code;
   }
-  std::fprintf(stderr, "soundtrack: %d frames written to %s\n", soundTotalFrames(), out.c_str());
-  std::printf("sha256 %s\n",
-              pcmSha256Hex(sampleBuffer(), static_cast<size_t>(soundTotalFrames()) * kSoundChannelCount).c_str());
+  const bool committed = written && file.commit(&error);
+  removeStopSignalHandlers();
+  if (!committed) return line.runtimeError(error);
+  std::fprintf(stderr, "soundtrack: %d frames (%.2f s) written to %s\n", frames,
+               static_cast<double>(frames) / kSoundSampleRate, out.c_str());
+  // The fingerprint of every word of the SampleBuffer (all its blocks, whatever was written).
+  std::printf("sha256 %s (SampleBuffer, %d frames)\n",
+              pcmSha256Hex(sampleBuffer(), static_cast<size_t>(soundTotalFrames()) * kSoundChannelCount).c_str(),
+              soundTotalFrames());
   return 0;
 }

@@ -1,8 +1,6 @@
 #include "tools/wav_writer.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include "tools/atomic_file.h"
 
 namespace {
 
@@ -37,21 +35,14 @@ std::vector<uint8_t> wavFileHeader(size_t frameCount, int sampleRate, int channe
   return header;
 }
 
-bool writeWav(const std::string& path, const int16_t* samples, size_t frameCount, int sampleRate,
-              int channels, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    *error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  const std::vector<uint8_t> header = wavFileHeader(frameCount, sampleRate, channels);
-  bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
+size_t wavFileSize(size_t frameCount, int channels) {
+  return 44 + frameCount * static_cast<size_t>(channels) * 2;
+}
 
-  // Samples little-endian whatever the host's byte order, a chunk at a time.
-  const size_t sampleCount = frameCount * static_cast<size_t>(channels);
+bool writeWavSamples(AtomicFile& file, const int16_t* samples, size_t sampleCount, std::string* error) {
   std::vector<uint8_t> chunk;
   constexpr size_t kChunkSamples = 65536;
-  for (size_t first = 0; ok && first < sampleCount; first += kChunkSamples) {
+  for (size_t first = 0; first < sampleCount; first += kChunkSamples) {
     const size_t count = sampleCount - first < kChunkSamples ? sampleCount - first : kChunkSamples;
     chunk.resize(count * 2);
     for (size_t i = 0; i < count; ++i) {
@@ -59,9 +50,17 @@ bool writeWav(const std::string& path, const int16_t* samples, size_t frameCount
       chunk[2 * i] = static_cast<uint8_t>(word & 0xFF);
       chunk[2 * i + 1] = static_cast<uint8_t>(word >> 8);
     }
-    ok = std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
+    if (!file.write(chunk.data(), chunk.size(), error)) return false;
   }
-  if (std::fclose(file) != 0) ok = false;
-  if (!ok) *error = "writing " + path + " failed";
-  return ok;
+  return true;
+}
+
+bool writeWav(const std::string& path, const int16_t* samples, size_t frameCount, int sampleRate,
+              int channels, std::string* error) {
+  AtomicFile file;
+  const std::vector<uint8_t> header = wavFileHeader(frameCount, sampleRate, channels);
+  return file.open(path, error) && file.reserve(wavFileSize(frameCount, channels), error) &&
+         file.write(header.data(), header.size(), error) &&
+         writeWavSamples(file, samples, frameCount * static_cast<size_t>(channels), error) &&
+         file.commit(error);
 }

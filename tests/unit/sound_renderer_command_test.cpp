@@ -44,3 +44,12 @@ TEST(SoundtrackCommand, BadArgumentsGetUsageAndExitCode2) {
         << err;
   }
 }
+
+TEST(SoundtrackCommand, WritesTheSongsHundredSecondsUnlessAskedForTheWholeBuffer) {
+  for (int side : {128, 256, 512, 1024}) {
+    EXPECT_EQ(soundtrackFrameCount(side, false), 4410000) << side;
+  }
+  EXPECT_EQ(soundtrackFrameCount(128, true), 4423680);
+  EXPECT_EQ(soundtrackFrameCount(512, true), 4456448);
+  EXPECT_EQ(soundtrackFrameCount(1024, true), 5242880);
+}
