@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libgtk-3-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libpng-dev libcli11-dev
+  nettle-dev
   libgtest-dev libbenchmark-dev libasan8 libubsan1
   xvfb xdotool x11-utils imagemagick
   pulseaudio pulseaudio-utils sox ffmpeg
