@@ -114,7 +114,9 @@ TEST(SoundNoteLists, HoldEveryPairTheWindowsProcessInTheirOrder) {
         }
       }
     }
-    if (c.block != 269) EXPECT_GT(checked, 0u);
+    if (c.block != 269) {
+      EXPECT_GT(checked, 0u);
+    }
   }
 }
 
