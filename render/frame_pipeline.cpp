@@ -3,7 +3,9 @@
 #include "base/process_exit.h"
 #include "base/run_settings.h"
 #include "gl/full_screen_quad.h"
+#include "render/pass_variants.h"
 #include "render/scene_timeline.h"
+#include "render/screen_regions.h"
 #include "render/shader_registry.h"
 #include "render/text_texture.h"
 
@@ -45,6 +47,94 @@ void setResolution(const ShaderProgram& program, float w, float h) {
   glUniform2f(uniformLocation(program, Uniform::Resolution), w, h);
 }
 
+void setPostUniforms(const ShaderProgram& post, float w, float h, float fsaa, float t) {
+  setResolution(post, w, h);
+  setFloat(post, Uniform::Fsaa, fsaa);
+  glUniform1i(uniformLocation(post, Uniform::Channel0), 0);
+  setFloat(post, Uniform::Time, t);
+}
+
+void setHudUniforms(const ShaderProgram& hud, float w, float h, float fsaa, float t) {
+  setResolution(hud, w, h);
+  setFloat(hud, Uniform::FontWidth, static_cast<float>(kTextTextureWidth));
+  setFloat(hud, Uniform::Time, t);
+  glUniform1i(uniformLocation(hud, Uniform::Channel0), 0);
+  glUniform1i(uniformLocation(hud, Uniform::Font), 1);
+  setFloat(hud, Uniform::Fsaa, fsaa);
+}
+
+using SetUniforms = void (*)(const ShaderProgram&, float, float, float, float);
+
+// One pass drawn in pieces: `full` over `area`, and over every rectangle of `lighter` a
+// build that leaves out layers which cannot change a pixel there. Without that build
+// (nullptr) the full program covers the lighter rectangles too.
+struct PassPiece {
+  const ShaderProgram* program;
+  PixelRect rect;
+};
+
+void drawPieces(const PassPiece* pieces, int count, SetUniforms setUniforms, float w, float h, float fsaa,
+                float t) {
+  glEnable(GL_SCISSOR_TEST);
+  for (int i = 0; i < count; ++i) {
+    if (isEmpty(pieces[i].rect)) continue;
+    glUseProgram(pieces[i].program->handle);
+    setUniforms(*pieces[i].program, w, h, fsaa, t);
+    const PixelRect& r = pieces[i].rect;
+    glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+    drawFullScreenQuad();
+  }
+  glDisable(GL_SCISSOR_TEST);
+}
+
+// Adds `program` over the parts of `area` outside `hole` (up to four pieces).
+int addAround(PassPiece* pieces, int count, const ShaderProgram* program, const PixelRect& area,
+              const PixelRect& hole) {
+  PixelRect parts[4];
+  const int n = rectsAround(area, hole, parts);
+  for (int i = 0; i < n; ++i) pieces[count++] = {program, parts[i]};
+  return count;
+}
+
+// Post pass: the emblem's footprint and, while the mosaic may show, the whole window with
+// the full program; elsewhere the scene colour and the tint only.
+void drawPostPieces(double t, int width, int height, float fsaa) {
+  const ShaderProgram* full = &shaderPrograms[kPostProgram];
+  const ShaderProgram* plain = passVariant(kPostWithoutLayers);
+  const PixelRect window = windowRect(width, height);
+  PassPiece pieces[5];
+  int count = 0;
+  if (plain == nullptr || mosaicMayShow(t)) {
+    pieces[count++] = {full, window};
+  } else {
+    const PixelRect emblem = emblemRect(width, height);
+    pieces[count++] = {full, emblem};
+    count = addAround(pieces, count, plain, window, emblem);
+  }
+  drawPieces(pieces, count, setPostUniforms, float(width), float(height), fsaa, static_cast<float>(t));
+}
+
+// HUD pass: the band's rows with the full program, the title card's rectangle while it
+// may show with the build without the band, the rest with the resolve and frame only.
+void drawHudPieces(double t, int width, int height, float fsaa) {
+  const ShaderProgram* full = &shaderPrograms[kHudProgram];
+  const ShaderProgram* plain = passVariant(kHudWithoutText);
+  const ShaderProgram* card = passVariant(kHudWithoutBand);
+  PassPiece pieces[6];
+  int count = 0;
+  if (plain == nullptr || card == nullptr) {
+    pieces[count++] = {full, windowRect(width, height)};
+  } else {
+    const PixelRect band = hudBandRect(width, height);
+    const PixelRect belowBand = {0, 0, width, band.y0};
+    const PixelRect cardRect = titleCardMayShow(t) ? titleCardRect(width, height) : PixelRect{0, 0, 0, 0};
+    pieces[count++] = {full, band};
+    pieces[count++] = {card, cardRect};
+    count = addAround(pieces, count, plain, belowBand, cardRect);
+  }
+  drawPieces(pieces, count, setHudUniforms, float(width), float(height), fsaa, static_cast<float>(t));
+}
+
 }  // namespace
 
 void createSceneTarget() {
@@ -65,7 +155,6 @@ void drawFrame() {
   const OffscreenTarget& postImage = state.postImage;
   const float w = static_cast<float>(runSettings.width);
   const float h = static_cast<float>(runSettings.height);
-  const float fsaa = static_cast<float>(runSettings.fsaaSamples);
 
   glBindFramebuffer(GL_FRAMEBUFFER, sceneImage.framebuffer);
   if (t > kEndTime) endProcess(0);
@@ -78,32 +167,23 @@ void drawFrame() {
   setResolution(sceneProgram, w, h);
   drawFullScreenQuad();
 
-  // Post pass: reads the scene image, writes the post image.
-  const ShaderProgram& post = shaderPrograms[kPostProgram];
+  drawPostPass(t);
+  drawHudPass(t);
+}
+
+void drawPostPass(double t) {
   glBindFramebuffer(GL_FRAMEBUFFER, postImage.framebuffer);
-  glUseProgram(post.handle);
-  setResolution(post, w, h);
-  setFloat(post, Uniform::Fsaa, fsaa);
-  glUniform1i(uniformLocation(post, Uniform::Channel0), 0);
-  setFloat(post, Uniform::Time, static_cast<float>(t));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, sceneImage.texture);
-  drawFullScreenQuad();
+  drawPostPieces(t, runSettings.width, runSettings.height, static_cast<float>(runSettings.fsaaSamples));
+}
 
-  // HUD pass: resolves the post image and draws the text into the window.
+void drawHudPass(double t) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  const ShaderProgram& hud = shaderPrograms[kHudProgram];
-  glUseProgram(hud.handle);
-  setResolution(hud, w, h);
-  setFloat(hud, Uniform::FontWidth, static_cast<float>(kTextTextureWidth));
-  setFloat(hud, Uniform::Time, static_cast<float>(t));
-  glUniform1i(uniformLocation(hud, Uniform::Channel0), 0);
-  glUniform1i(uniformLocation(hud, Uniform::Font), 1);
-  setFloat(hud, Uniform::Fsaa, fsaa);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, postImage.texture);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, textDataTexture());
-  drawFullScreenQuad();
+  drawHudPieces(t, runSettings.width, runSettings.height, static_cast<float>(runSettings.fsaaSamples));
   glBindTexture(GL_TEXTURE_2D, 0);
 }

@@ -1,6 +1,8 @@
 // One frame of the production: the scene of the moment into the scene target, the post
 // pass into the post target (sampling the scene image), and the HUD pass into the window
-// (sampling the post image and the text texture). Every pass is one full-screen quad.
+// (sampling the post image and the text texture). The scene pass is one full-screen quad;
+// the post and HUD passes are full-screen quads drawn piecewise under scissor rectangles,
+// the full programs only where their costly layers can show (render/screen_regions.h).
 #pragma once
 
 #include "gl/gl_api.h"
@@ -27,3 +29,9 @@ double frameTime();
 // the viewport covering the run's size. A frame time above the end time ends the process
 // with exit code 0 before anything is drawn.
 void drawFrame();
+
+// The two later passes of drawFrame on their own, at global time t: the post pass from the
+// scene image into the post image, the HUD pass from the post image into framebuffer 0.
+// Each leaves its framebuffer bound and texture unit 1 (HUD) or 0 (post) active.
+void drawPostPass(double t);
+void drawHudPass(double t);

@@ -9,6 +9,7 @@
 #include "embedded_shaders.h"
 #include "gl/full_screen_quad.h"
 #include "render/frame_pipeline.h"
+#include "render/pass_variants.h"
 #include "render/shader_registry.h"
 #include "render/text_texture.h"
 
@@ -43,6 +44,7 @@ void runLoaderWithSynthSource(const char* synthSource) {
     addUnitProgress();
     drawLoadingScreen();
   }
+  linkPassVariants();
   uploadTextTexture();
   drawLoadingScreen();
   setUpSoundRendererWithSource(synthSource);

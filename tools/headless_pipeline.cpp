@@ -4,6 +4,7 @@
 
 #include "base/run_settings.h"
 #include "render/frame_pipeline.h"
+#include "render/pass_variants.h"
 #include "render/shader_registry.h"
 #include "render/text_texture.h"
 #include "tools/headless_gl_context.h"
@@ -16,6 +17,8 @@ bool prepareHeadlessPipeline(int width, int height, int fsaaSamples, std::string
   resetShaderRegistry();
   for (ShaderUnit& unit : shaderUnits) compileUnit(unit);
   for (ShaderProgram& program : shaderPrograms) linkProgram(program, shaderUnits);
+  resetPassVariants();
+  linkPassVariants();
   createSceneTarget();
   uploadTextTexture();
   glUseProgram(0);

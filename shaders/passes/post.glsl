@@ -12,6 +12,13 @@ uniform sampler2D iChannel0;
 uniform float iTime;
 
 const vec3 c = vec3(1., 0., -1.);
+
+// The full pass draws the emblem and the mosaic. The frame pipeline also builds it with
+// this defined to 0 (the scene colour and the tint only) for the parts of the window and
+// the times where neither can change a pixel.
+#ifndef POST_EMBLEM_AND_MOSAIC
+#define POST_EMBLEM_AND_MOSAIC 1
+#endif
 const float pi = acos(-1.);
 
 // Start and end of the mosaic window in seconds.
@@ -131,23 +138,103 @@ vec3 cellColour(in vec2 yi)
     return sum / (fk * fk);
 }
 
-void mainImage(out vec4 fragColor, in vec2 fragCoord)
+// Mosaic from 61.233 to 72.385 s: each pixel looks at its own place on the plane z = 0
+// from an eye circling above it and shows the lit cell sphere it meets, black between them.
+void drawMosaic(in vec2 us, inout vec3 col)
 {
-    float a = iResolution.x / iResolution.y;
-    vec2 uv = fragCoord / iResolution.y - 0.5 * vec2(a, 1.);
-    vec2 us = (fragCoord / iResolution) * vec2(a, 1.);
+    float lscale = smoothstep(mosaicStart, mosaicStart + 1., iTime) * (1. - smoothstep(mosaicEnd - 1., mosaicEnd, iTime));
+    size = 0.005 * lscale;
 
-    vec3 col = textureLod(iChannel0, fragCoord / iResolution, 0.).rgb;
+    nbeats = 25. / 29. + 40. / 29. * clamp((iTime - mosaicStart) / (mosaicEnd - mosaicStart), 0., 1.);
+    float q = nbeats - 30. / 29.;
+    iScale = smoothstep(-5. / 29., 0., q) * (1. - smoothstep(0., 35. / 29., q));
 
+    // The window is tested directly as well, so that its end points draw
+    // no mosaic however the smoothstep rounds there.
+    if(lscale > 0. && iTime > mosaicStart && iTime < mosaicEnd)
+    {
+        col = c.yyy;
+        vec3 o = vec3(0.5 * cos(iTime), 0.5 * sin(iTime), 1.);
+        vec3 dir = normalize(vec3(us, 0.) - o);
+        float floorZ = -0.05 - 0.5 * size;
+        float d = -(o.z - 0.05 - 0.5 * size) / dir.z;
+        vec3 x;
+        vec2 s;
+        bool hit = false;
+        for(int i = 0; i < 200; ++i)
+        {
+            x = o + d * dir;
+            scene2(x, s);
+            if(s.x < 1.e-4)
+            {
+                hit = true;
+                break;
+            }
+            if(x.z < floorZ) break;
+            d += min(s.x, 1.e-3);
+        }
+        if(hit)
+        {
+            vec3 n;
+            normal2(x, n, 5.e-4);
+            vec3 l = normalize(x + 0.5 * n);
+            float dd, vn;
+            vec2 vi;
+            dvoronoi(x.xy / size, dd, vi, vn);
+            col = cellColour(vi * size);
+            col = 0.4 * col + 0.9 * col * abs(dot(l, n)) + 0.6 * col * pow(abs(dot(reflect(-l, n), dir)), 3.);
+        }
+    }
+}
+
+// Emblem: marches the ray from its box entry d; on a hit col becomes the lit cube, on a
+// miss it stays the scene colour.
+void marchEmblem(in vec3 o, in vec3 dir, in float d, inout vec3 col)
+{
+    vec3 x = o + d * dir;
+    vec2 s;
+    scene(x, s);
+    bool hit = s.x <= 1.e-4;
+    for(int i = 0; i < 250 && !hit; ++i)
+    {
+        x = o + d * dir;
+        scene(x, s);
+        if(s.x < 1.e-4) hit = true;
+        else d += s.x;
+    }
+    if(hit)
+    {
+        vec3 n;
+        normal(x, n, 5.e-4);
+        vec3 l = normalize(x - vec3(1.3, 0.9, -1.2));
+        float rd = dot(reflect(-l, n), dir);
+        if(s.y == 2.)
+        {
+            vec3 B = vec3(0.7);
+            col = 0.5 * B + 0.4 * B * abs(dot(l, n)) + 0.8 * B * rd * rd;
+        }
+        else
+        {
+            vec3 B = vec3(0.81, 0.15, 0.18);
+            col = 0.3 * B + 0.4 * B * abs(dot(l, n)) + 0.6 * B * rd * rd;
+        }
+    }
+}
+
+// Emblem ray of the pixel: the eye o and direction dir of the camera that spins the cube
+// about uv = (-0.45 a, 0.45), and d, where the ray enters the cube's box (100 if it misses
+// the box, 3 while the noise gate is closed). The emblem is drawn where d <= 2.
+void emblemEntry(in vec2 uv, in float a, out vec3 o, out vec3 dir, out float d)
+{
     // Emblem camera.
     mat3 R;
     rot3(vec3(-2. * pi / 8., 2. * pi / 8., 2. * pi / 4.) - iTime * vec3(1.1, 1.3, 1.5), R);
     vec2 uv2 = 10. * (uv - vec2(-0.45 * a, 0.45));
-    vec3 o = R * c.yyx;
-    vec3 dir = normalize(R * vec3(uv2, 0.) - o);
+    o = R * c.yyx;
+    dir = normalize(R * vec3(uv2, 0.) - o);
 
     // Box pre-test: the nearest slab entry that lies on a face of the cube.
-    float d = 100.;
+    d = 100.;
     for(int k = 0; k < 3; ++k)
     {
         float tk = min((0.2 - o[k]) / dir[k], (-0.2 - o[k]) / dir[k]);
@@ -161,90 +248,30 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
     lfnoise(iTime * c.xx, nan);
     nan += 0.5;
     if(nan > 0.) d = 3.;
+}
 
-    if(d <= 2.)
-    {
-        // Emblem: march from the box entry.
-        vec3 x = o + d * dir;
-        vec2 s;
-        scene(x, s);
-        bool hit = s.x <= 1.e-4;
-        for(int i = 0; i < 250 && !hit; ++i)
-        {
-            x = o + d * dir;
-            scene(x, s);
-            if(s.x < 1.e-4) hit = true;
-            else d += s.x;
-        }
-        if(hit)
-        {
-            vec3 n;
-            normal(x, n, 5.e-4);
-            vec3 l = normalize(x - vec3(1.3, 0.9, -1.2));
-            float rd = dot(reflect(-l, n), dir);
-            if(s.y == 2.)
-            {
-                vec3 B = vec3(0.7);
-                col = 0.5 * B + 0.4 * B * abs(dot(l, n)) + 0.8 * B * rd * rd;
-            }
-            else
-            {
-                vec3 B = vec3(0.81, 0.15, 0.18);
-                col = 0.3 * B + 0.4 * B * abs(dot(l, n)) + 0.6 * B * rd * rd;
-            }
-        }
-    }
-    else
-    {
-        float lscale = smoothstep(mosaicStart, mosaicStart + 1., iTime) * (1. - smoothstep(mosaicEnd - 1., mosaicEnd, iTime));
-        size = 0.005 * lscale;
-
-        nbeats = 25. / 29. + 40. / 29. * clamp((iTime - mosaicStart) / (mosaicEnd - mosaicStart), 0., 1.);
-        float q = nbeats - 30. / 29.;
-        iScale = smoothstep(-5. / 29., 0., q) * (1. - smoothstep(0., 35. / 29., q));
-
-        // The window is tested directly as well, so that its end points draw
-        // no mosaic however the smoothstep rounds there.
-        if(lscale > 0. && iTime > mosaicStart && iTime < mosaicEnd)
-        {
-            // Mosaic: each pixel looks at its own place on the plane z = 0
-            // from an eye circling above it.
-            col = c.yyy;
-            o = vec3(0.5 * cos(iTime), 0.5 * sin(iTime), 1.);
-            dir = normalize(vec3(us, 0.) - o);
-            float floorZ = -0.05 - 0.5 * size;
-            d = -(o.z - 0.05 - 0.5 * size) / dir.z;
-            vec3 x;
-            vec2 s;
-            bool hit = false;
-            for(int i = 0; i < 200; ++i)
-            {
-                x = o + d * dir;
-                scene2(x, s);
-                if(s.x < 1.e-4)
-                {
-                    hit = true;
-                    break;
-                }
-                if(x.z < floorZ) break;
-                d += min(s.x, 1.e-3);
-            }
-            if(hit)
-            {
-                vec3 n;
-                normal2(x, n, 5.e-4);
-                vec3 l = normalize(x + 0.5 * n);
-                float dd, vn;
-                vec2 vi;
-                dvoronoi(x.xy / size, dd, vi, vn);
-                col = cellColour(vi * size);
-                col = 0.4 * col + 0.9 * col * abs(dot(l, n)) + 0.6 * col * pow(abs(dot(reflect(-l, n), dir)), 3.);
-            }
-        }
-    }
-
-    // Scanline tint.
+// Scanline tint, added to every pixel.
+void addScanlineTint(in vec2 us, inout vec3 col)
+{
     col += vec3(0., 0.05, 0.1) * sin(1050. * us.y + 5. * iTime);
+}
+
+void mainImage(out vec4 fragColor, in vec2 fragCoord)
+{
+    float a = iResolution.x / iResolution.y;
+    vec2 uv = fragCoord / iResolution.y - 0.5 * vec2(a, 1.);
+    vec2 us = (fragCoord / iResolution) * vec2(a, 1.);
+
+    vec3 col = textureLod(iChannel0, fragCoord / iResolution, 0.).rgb;
+
+#if POST_EMBLEM_AND_MOSAIC
+    vec3 o, dir;
+    float d;
+    emblemEntry(uv, a, o, dir, d);
+    if(d <= 2.) marchEmblem(o, dir, d, col);
+    else drawMosaic(us, col);
+#endif
+    addScanlineTint(us, col);
 
     fragColor = vec4(clamp(col, 0., 1.), 1.);
 }
