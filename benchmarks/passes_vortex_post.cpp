@@ -8,7 +8,8 @@
 // heaviest while the cell mosaic is drawn (61.233 to 72.385 s): without --post-time the
 // candidates from 62.233 to 71.385 s (where the cells have their full size) are drawn at
 // 160 x 90 over the real scene picture and the slowest is kept. The post pass is timed
-// alone, over the scene picture of its own time drawn beforehand, with 36 resolve samples.
+// alone as the frame pipeline draws it, over the scene picture of its own time drawn
+// beforehand, with 36 resolve samples; it is also timed at 30 s, outside the mosaic.
 // The times are reported as the counter "time_s" (scene time for Vortex, global for post).
 #include <benchmark/benchmark.h>
 
@@ -30,6 +31,7 @@ namespace {
 
 constexpr double kVortexStart = 28.200000762939453;
 constexpr int kFsaaSamples = 36;
+constexpr double kOutsideMosaicTime = 30.0;
 
 double vortexTime = 10.0;
 double postTime = -1.0;
@@ -74,21 +76,12 @@ double drawVortex(double t, int w, int h) {
   return secondsSince(start);
 }
 
-// Draws the post pass at global time t from the scene target into the post target;
-// returns seconds.
+// Draws the post pass at global time t from the scene target into the post target as the
+// frame pipeline draws it; returns seconds.
 double drawPost(double t, int w, int h) {
   const auto start = std::chrono::steady_clock::now();
-  const ShaderProgram& program = shaderPrograms[kPostProgram];
-  glBindFramebuffer(GL_FRAMEBUFFER, postTarget().framebuffer);
   glViewport(0, 0, w, h);
-  glUseProgram(program.handle);
-  glUniform2f(uniformLocation(program, Uniform::Resolution), float(w), float(h));
-  glUniform1f(uniformLocation(program, Uniform::Fsaa), float(kFsaaSamples));
-  glUniform1i(uniformLocation(program, Uniform::Channel0), 0);
-  glUniform1f(uniformLocation(program, Uniform::Time), static_cast<float>(t));
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, sceneTarget().texture);
-  drawFullScreenQuad();
+  drawPostPass(t);
   glFinish();
   return secondsSince(start);
 }
@@ -132,13 +125,19 @@ void measureVortex(benchmark::State& state, int w, int h) {
   state.counters["time_s"] = vortexTime;
 }
 
-void measurePost(benchmark::State& state, int w, int h) {
+void measurePostAt(benchmark::State& state, int w, int h, double t) {
   prepare(w, h);
-  drawScenePicture(postTime, w, h);
-  drawPost(postTime, w, h);  // warm-up, not timed
-  for (auto _ : state) state.SetIterationTime(drawPost(postTime, w, h));
-  state.counters["time_s"] = postTime;
+  drawScenePicture(t, w, h);
+  drawPost(t, w, h);  // warm-up, not timed
+  for (auto _ : state) state.SetIterationTime(drawPost(t, w, h));
+  state.counters["time_s"] = t;
 }
+
+void measurePost(benchmark::State& state, int w, int h) { measurePostAt(state, w, h, postTime); }
+
+// Outside the mosaic, with the emblem's gate closed at that time: the scene colour and the
+// tint are all the pass adds.
+void measurePostOutsideMosaic(benchmark::State& state, int w, int h) { measurePostAt(state, w, h, kOutsideMosaicTime); }
 
 bool parseTime(const char* argument, const char* option, double* out) {
   const size_t length = std::strlen(option);
@@ -174,6 +173,10 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2.0);
     benchmark::RegisterBenchmark(("PostMosaic/" + size).c_str(), measurePost, w, h)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
+    benchmark::RegisterBenchmark(("PostOutsideMosaic/" + size).c_str(), measurePostOutsideMosaic, w, h)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2.0);

@@ -1,5 +1,6 @@
-// Milliseconds per HUD pass alone (resolve, band, title card, frame) at 1280 x 720 on the
-// headless context, over the post target as the picture: with 1 and 36 resolve samples, at
+// Milliseconds per HUD pass alone (resolve, band, title card, frame), drawn as the frame
+// pipeline draws it, at 1280 x 720 on the headless context, over the post target as the
+// picture: with 1 and 36 resolve samples, at
 // 12.3456 s (title card standing) and at 30 s (band only).
 //
 //   bench_text_hud [--benchmark_filter=...]
@@ -10,11 +11,8 @@
 #include <string>
 
 #include "base/run_settings.h"
-#include "gl/full_screen_quad.h"
 #include "gl/gl_api.h"
 #include "render/frame_pipeline.h"
-#include "render/shader_registry.h"
-#include "render/text_texture.h"
 #include "tools/headless_pipeline.h"
 
 namespace {
@@ -22,23 +20,12 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-// One HUD pass into framebuffer 0, finished; returns its wall time in seconds.
-double drawHud(float time, float fsaa) {
-  const ShaderProgram& hud = shaderPrograms[kHudProgram];
+// One HUD pass into framebuffer 0 as the frame pipeline draws it, finished; returns its
+// wall time in seconds.
+double drawHud(float time, int fsaa) {
+  runSettings.fsaaSamples = fsaa;
   const auto start = std::chrono::steady_clock::now();
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glUseProgram(hud.handle);
-  glUniform2f(uniformLocation(hud, Uniform::Resolution), static_cast<float>(kWidth), static_cast<float>(kHeight));
-  glUniform1f(uniformLocation(hud, Uniform::FontWidth), static_cast<float>(kTextTextureWidth));
-  glUniform1f(uniformLocation(hud, Uniform::Time), time);
-  glUniform1i(uniformLocation(hud, Uniform::Channel0), 0);
-  glUniform1i(uniformLocation(hud, Uniform::Font), 1);
-  glUniform1f(uniformLocation(hud, Uniform::Fsaa), fsaa);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, postTarget().texture);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, textDataTexture());
-  drawFullScreenQuad();
+  drawHudPass(time);
   glFinish();
   glUseProgram(0);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -57,9 +44,9 @@ int main(int argc, char** argv) {
   setFrameTime(12.3456);
   drawFrame();
 
-  for (const float fsaa : {1.f, 36.f}) {
+  for (const int fsaa : {1, 36}) {
     for (const float time : {12.3456f, 30.f}) {
-      const std::string name = "Hud/fsaa" + std::to_string(static_cast<int>(fsaa)) + "/t" +
+      const std::string name = "Hud/fsaa" + std::to_string(fsaa) + "/t" +
                                (time < 20.f ? std::string("12.3456") : std::string("30"));
       benchmark::RegisterBenchmark(name.c_str(), [fsaa, time](benchmark::State& state) {
         drawHud(time, fsaa);  // warm-up, not timed
