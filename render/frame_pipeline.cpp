@@ -114,21 +114,22 @@ void drawPostPieces(double t, int width, int height, float fsaa) {
   drawPieces(pieces, count, setPostUniforms, float(width), float(height), fsaa, static_cast<float>(t));
 }
 
-// HUD pass: the band's rows with the full program, the title card's rectangle while it
-// may show with the build without the band, the rest with the resolve and frame only.
+// HUD pass: the band's rows with the build without the title card (which never reaches
+// them), the title card's rectangle while it may show with the build without the band, the
+// rest with the resolve and frame only.
 void drawHudPieces(double t, int width, int height, float fsaa) {
-  const ShaderProgram* full = &shaderPrograms[kHudProgram];
   const ShaderProgram* plain = passVariant(kHudWithoutText);
   const ShaderProgram* card = passVariant(kHudWithoutBand);
+  const ShaderProgram* band = passVariant(kHudWithoutTitleCard);
   PassPiece pieces[6];
   int count = 0;
-  if (plain == nullptr || card == nullptr) {
-    pieces[count++] = {full, windowRect(width, height)};
+  if (plain == nullptr || card == nullptr || band == nullptr) {
+    pieces[count++] = {&shaderPrograms[kHudProgram], windowRect(width, height)};
   } else {
-    const PixelRect band = hudBandRect(width, height);
-    const PixelRect belowBand = {0, 0, width, band.y0};
+    const PixelRect bandRect = hudBandRect(width, height);
+    const PixelRect belowBand = {0, 0, width, bandRect.y0};
     const PixelRect cardRect = titleCardMayShow(t) ? titleCardRect(width, height) : PixelRect{0, 0, 0, 0};
-    pieces[count++] = {full, band};
+    pieces[count++] = {band, bandRect};
     pieces[count++] = {card, cardRect};
     count = addAround(pieces, count, plain, belowBand, cardRect);
   }

@@ -14,6 +14,7 @@ struct VariantRecipe {
 constexpr VariantRecipe kRecipes[kPassVariantCount] = {
     {kHudProgram, "#define HUD_BAND 0\n#define HUD_TITLE_CARD 0\n"},
     {kHudProgram, "#define HUD_BAND 0\n"},
+    {kHudProgram, "#define HUD_TITLE_CARD 0\n"},
     {kPostProgram, "#define POST_EMBLEM_AND_MOSAIC 0\n"},
 };
 

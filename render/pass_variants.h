@@ -7,10 +7,11 @@
 #include "render/shader_registry.h"
 
 enum PassVariant : int {
-  kHudWithoutText = 0,    // the resolve and the screen frame
-  kHudWithoutBand = 1,    // the resolve, the title card and the screen frame
-  kPostWithoutLayers = 2, // the scene colour and the scanline tint
-  kPassVariantCount = 3,
+  kHudWithoutText = 0,       // the resolve and the screen frame
+  kHudWithoutBand = 1,       // the resolve, the title card and the screen frame
+  kHudWithoutTitleCard = 2,  // the resolve, the band and the screen frame
+  kPostWithoutLayers = 3,    // the scene colour and the scanline tint
+  kPassVariantCount = 4,
 };
 
 // Compiles and links every variant; the registry's programs must be linked. Each variant

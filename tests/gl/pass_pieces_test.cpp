@@ -48,6 +48,7 @@ TEST(PassPieces, GiveTheFullProgramsPixelsAtEveryKindOfMoment) {
     ASSERT_TRUE(prepareHeadlessPipeline(size.w, size.h, 4, &error)) << error;
     ASSERT_NE(passVariant(kHudWithoutText), nullptr);
     ASSERT_NE(passVariant(kHudWithoutBand), nullptr);
+    ASSERT_NE(passVariant(kHudWithoutTitleCard), nullptr);
     ASSERT_NE(passVariant(kPostWithoutLayers), nullptr);
     std::vector<std::vector<uint8_t>> pieces;
     for (double t : times) pieces.push_back(drawPieces(t, size));
