@@ -23,6 +23,7 @@ namespace {
 GLuint songDataTexture = 0;  // the SongData word list as a 39 x 39 RGBA8 texture
 GLuint soundTarget = 0;      // framebuffer of the square block texture
 GLuint noteListTexture = 0;  // the block's note lists (RGBA32F), rebuilt for every block
+int noteListBlock = -1;      // the block whose note lists the texture holds
 
 GLuint synthProgram = 0;
 GLint iSampleRateLocation = -1;
@@ -129,15 +130,16 @@ void setUpSoundRendererWithSource(const char* synthSource) {
   iSequenceWidthLocation = glGetUniformLocation(synthProgram, "iSequenceWidth");
   iNoteListLocation = glGetUniformLocation(synthProgram, "iNoteList");
   if (noteListTexture == 0) glGenTextures(1, &noteListTexture);
+  noteListBlock = -1;
 
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   addWidenedProgress(0.025);
 }
 
-void renderSoundBlock(int block) {
+void drawSoundBlockRows(int block, int firstRow, int rowCount) {
+  if (runSettings.mute != 0) return;  // muted blocks stay silent without being drawn
   const SoundTargetShape shape = soundTargetShapeFor(blockSide());
-  const int32_t samplesPerBlock = runSettings.samplesPerBlock;
-  const int32_t firstFrame = block * samplesPerBlock;
+  const int32_t firstFrame = block * runSettings.samplesPerBlock;
 
   glBindFramebuffer(GL_FRAMEBUFFER, soundTarget);
   glUseProgram(synthProgram);
@@ -150,18 +152,50 @@ void renderSoundBlock(int block) {
   glUniform1f(iSequenceWidthLocation, static_cast<float>(song::kTextureWidth));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, songDataTexture);
-  if (iNoteListLocation >= 0) uploadNoteLists(buildBlockNoteLists(firstFrame, blockSide(), shape.width));
+  // The block's note lists once, with its first rows drawn.
+  if (iNoteListLocation >= 0 && noteListBlock != block) {
+    uploadNoteLists(buildBlockNoteLists(firstFrame, blockSide(), shape.width));
+    noteListBlock = block;
+  } else if (iNoteListLocation >= 0) {
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, noteListTexture);
+    glUniform1i(iNoteListLocation, 1);
+  }
+  // Every pixel is a function of its own position, so rows drawn apart give the words a
+  // whole block gives.
+  const bool band = firstRow > 0 || rowCount < shape.height;
+  if (band) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, firstRow, shape.width, rowCount);
+  }
   drawFullScreenQuad();
+  if (band) glDisable(GL_SCISSOR_TEST);
   glActiveTexture(GL_TEXTURE0);
+}
 
+void finishSoundBlock(int block) {
+  const SoundTargetShape shape = soundTargetShapeFor(blockSide());
+  const int32_t samplesPerBlock = runSettings.samplesPerBlock;
+  const int32_t firstFrame = block * samplesPerBlock;
   uint16_t* blockWords = samples + static_cast<size_t>(firstFrame) * kSoundChannelCount;
-  glReadPixels(0, 0, shape.width, shape.height, GL_RGBA, GL_UNSIGNED_BYTE, blockWords);
-  glFlush();
-  convertSynthWords(blockWords, static_cast<size_t>(samplesPerBlock) * kSoundChannelCount,
-                    runSettings.mute != 0);
-
+  const size_t wordCount = static_cast<size_t>(samplesPerBlock) * kSoundChannelCount;
+  if (runSettings.mute != 0) {
+    convertSynthWords(blockWords, wordCount, true);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, soundTarget);
+    glReadPixels(0, 0, shape.width, shape.height, GL_RGBA, GL_UNSIGNED_BYTE, blockWords);
+    glFlush();
+    convertSynthWords(blockWords, wordCount, false);
+  }
   addWidenedProgress(0.5 / blockCount);
 }
+
+void renderSoundBlock(int block) {
+  drawSoundBlockRows(block, 0, soundBlockRows());
+  finishSoundBlock(block);
+}
+
+int soundBlockRows() { return soundTargetShapeFor(blockSide()).height; }
 
 int32_t soundBlockCount() { return blockCount; }
 

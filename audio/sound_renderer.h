@@ -32,8 +32,21 @@ void setUpSoundRenderer();
 void setUpSoundRendererWithSource(const char* synthSource);
 
 // Renders block `block` (0 .. soundBlockCount() - 1) into its frames of the SampleBuffer,
-// converts them and adds 0.5 / soundBlockCount() to the loading progress.
+// converts them and adds 0.5 / soundBlockCount() to the loading progress. With Mute set
+// nothing is drawn: the block's frames are set to silence and the progress still rises.
 void renderSoundBlock(int block);
+
+// renderSoundBlock in two halves, so that a block can be drawn in bands of rows with other
+// work between them: draws rows firstRow .. firstRow + rowCount - 1 of the SoundTarget
+// (a scissor over it; nothing when muted), then, once every row is drawn,
+// finishSoundBlock reads the block back, converts it and adds its progress. The words are
+// the same as from one draw of the whole block.
+void drawSoundBlockRows(int block, int firstRow, int rowCount);
+void finishSoundBlock(int block);
+
+// The rows of the SoundTarget one block fills (its side, or fewer when a small block is
+// drawn into a wider strip).
+int soundBlockRows();
 
 // The block count and total frames of the set-up block size; 0 before set-up.
 int32_t soundBlockCount();

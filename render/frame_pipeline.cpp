@@ -1,5 +1,7 @@
 #include "render/frame_pipeline.h"
 
+#include <iterator>
+
 #include "base/process_exit.h"
 #include "base/run_settings.h"
 #include "gl/full_screen_quad.h"
@@ -136,7 +138,71 @@ void drawHudPieces(double t, int width, int height, float fsaa) {
   drawPieces(pieces, count, setHudUniforms, float(width), float(height), fsaa, static_cast<float>(t));
 }
 
+// A program of the run drawn once over one pixel, with the framebuffer, textures and
+// scissor state it has in drawFrame.
+enum class WarmTarget { Scene, Post, Hud };
+
+struct WarmUp {
+  WarmTarget target;
+  int program;      // a program index, or -1 - a PassVariant
+};
+
+constexpr WarmUp kWarmUps[] = {
+    {WarmTarget::Scene, kLeafProgram},           {WarmTarget::Scene, kVortexProgram},
+    {WarmTarget::Scene, kFractalProgram},        {WarmTarget::Post, kPostProgram},
+    {WarmTarget::Post, -1 - kPostWithoutLayers}, {WarmTarget::Hud, -1 - kHudWithoutText},
+    {WarmTarget::Hud, -1 - kHudWithoutBand},     {WarmTarget::Hud, -1 - kHudWithoutTitleCard},
+    {WarmTarget::Hud, kHudProgram},
+};
+
 }  // namespace
+
+int warmUpStepCount() { return static_cast<int>(std::size(kWarmUps)); }
+
+void warmUpStep(int step) {
+  const WarmUp& warm = kWarmUps[step];
+  const ShaderProgram* program =
+      warm.program >= 0 ? &shaderPrograms[warm.program] : passVariant(static_cast<PassVariant>(-1 - warm.program));
+  if (program == nullptr || program->handle == 0) return;
+  const float w = static_cast<float>(runSettings.width);
+  const float h = static_cast<float>(runSettings.height);
+  const float fsaa = static_cast<float>(runSettings.fsaaSamples);
+  glUseProgram(program->handle);
+  switch (warm.target) {
+    case WarmTarget::Scene:
+      // The scene pass draws without a scissor: a one-pixel viewport instead.
+      glBindFramebuffer(GL_FRAMEBUFFER, sceneImage.framebuffer);
+      setFloat(*program, Uniform::Time, 0.f);
+      setResolution(*program, w, h);
+      glViewport(0, 0, 1, 1);
+      drawFullScreenQuad();
+      glViewport(0, 0, runSettings.width, runSettings.height);
+      break;
+    case WarmTarget::Post: {
+      glBindFramebuffer(GL_FRAMEBUFFER, postImage.framebuffer);
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, sceneImage.texture);
+      const PassPiece piece = {program, {0, 0, 1, 1}};
+      drawPieces(&piece, 1, setPostUniforms, w, h, fsaa, 0.f);
+      break;
+    }
+    case WarmTarget::Hud: {
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, postImage.texture);
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, textDataTexture());
+      const PassPiece piece = {program, {0, 0, 1, 1}};
+      drawPieces(&piece, 1, setHudUniforms, w, h, fsaa, 0.f);
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glActiveTexture(GL_TEXTURE0);
+      break;
+    }
+  }
+  // The machine code is built by the draw; wait for it here rather than in the first frame.
+  glFinish();
+  glUseProgram(0);
+}
 
 void createSceneTarget() {
   // The post target first, so that the scene target is what stays bound.

@@ -1,5 +1,8 @@
 #include "render/loader.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "audio/playback.h"
 #include "audio/sound_renderer.h"
 #include "audio/synth_program_source.h"
@@ -13,7 +16,11 @@
 #include "render/shader_registry.h"
 #include "render/text_texture.h"
 
-void drawLoadingScreen() {
+namespace {
+
+// The loading screen showing `progress`, which may run ahead of the stored LoadProgress
+// inside a step (a sound block drawn in bands).
+void drawLoadingScreenShowing(float progress) {
   const ShaderProgram& program = shaderPrograms[kLoadingScreenProgram];
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, runSettings.width, runSettings.height);
@@ -21,11 +28,57 @@ void drawLoadingScreen() {
   glUseProgram(program.handle);
   glUniform2f(uniformLocation(program, Uniform::Resolution), static_cast<float>(runSettings.width),
               static_cast<float>(runSettings.height));
-  glUniform1f(uniformLocation(program, Uniform::Progress), loadProgress());
+  glUniform1f(uniformLocation(program, Uniform::Progress), progress);
   drawFullScreenQuad();
   swapAndPoll();  // a quit request during loading is dropped: loading goes on
   glUseProgram(0);
 }
+
+// Seconds one band of a sound block should take, so that the loading screen moves and
+// Escape and the right button are answered well within half a second.
+constexpr double kBandSeconds = 0.15;
+
+// Rows per band, learnt from the bands drawn so far (the synthesizer's cost per row
+// changes little from block to block); 0 before the first band.
+int bandRows = 0;
+
+// The rows for the next band after one of `rows` rows took `seconds`: aimed at
+// kBandSeconds, at most twice as many as before, at least one.
+int nextBandRows(int rows, double seconds, int side) {
+  const double aimed = seconds > 0.0 ? rows * kBandSeconds / seconds : 2.0 * rows;
+  return std::clamp(static_cast<int>(std::min(aimed, 2.0 * rows)), 1, side);
+}
+
+// One sound block drawn in bands of rows; after each band but the last the loading screen
+// shows the block's share in proportion to the rows drawn and the window's events are
+// read. The block's words and its progress step are those of renderSoundBlock.
+void renderSoundBlockInBands(int block) {
+  const int side = soundBlockRows();
+  if (runSettings.mute != 0 || side <= 0) {
+    renderSoundBlock(block);  // nothing to draw
+    return;
+  }
+  // A first band of some 16384 pixels: one 128 x 128 block, or a few rows of a larger one.
+  const int rowWidth = runSettings.samplesPerBlock / side;
+  if (bandRows == 0) bandRows = std::max(1, 16384 / rowWidth);
+  const double before = loadProgress();
+  const double share = 0.5 / soundBlockCount();
+  for (int first = 0; first < side;) {
+    const int rows = std::min(bandRows, side - first);
+    const auto start = std::chrono::steady_clock::now();
+    drawSoundBlockRows(block, first, rows);
+    glFinish();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    bandRows = nextBandRows(rows, seconds, side);
+    first += rows;
+    if (first < side) drawLoadingScreenShowing(static_cast<float>(before + share * first / side));
+  }
+  finishSoundBlock(block);
+}
+
+}  // namespace
+
+void drawLoadingScreen() { drawLoadingScreenShowing(loadProgress()); }
 
 void runLoaderWithSynthSource(const char* synthSource) {
   // The loading screen's own program first, so that it can show every later step.
@@ -50,8 +103,14 @@ void runLoaderWithSynthSource(const char* synthSource) {
   setUpSoundRendererWithSource(synthSource);
   drawLoadingScreen();
   const int blocks = soundBlockCount();
+  bandRows = 0;
   for (int block = 0; block < blocks; ++block) {
-    renderSoundBlock(block);
+    renderSoundBlockInBands(block);
+    drawLoadingScreen();
+  }
+  // Every program the frames use has its machine code built before the sound starts.
+  for (int step = 0; step < warmUpStepCount(); ++step) {
+    warmUpStep(step);
     drawLoadingScreen();
   }
   glUseProgram(0);

@@ -3,9 +3,12 @@
 #pragma once
 
 // Runs every loading step in its fixed order: the loading screen's program and the scene
-// target, the 30 unit compiles, the 6 program links, the text texture, the sound renderer
-// and every sound block, then the opening of the audio device. The loading screen is drawn
-// after each step (39 + sound blocks times).
+// target, the 30 unit compiles, the 6 program links (and the passes' lighter builds), the
+// text texture, the sound renderer and every sound block, the warm-up draw of each program
+// the frames use, then the opening of the audio device. The loading screen is drawn after
+// each step (39 + sound blocks + warm-up steps times) and, inside a sound block drawn in
+// several bands of rows, after each band but the last, showing the block's share in
+// proportion; the progress at the end of every step is unchanged by the bands.
 void runLoader();
 
 // The same with another synthesizer text (tests that need a quick soundtrack).

@@ -3,6 +3,7 @@
 // poll is replaced here by a recorder of each screen (this binary has no window).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -102,6 +103,19 @@ class Loader : public ::testing::Test {
   RunSettings saved;
 };
 
+// The screens drawn at the end of a step: without those inside a sound block drawn in bands
+// (they show more than the stored progress) and without the warm-up's screens after the
+// last block.
+std::vector<ScreenRecord> stepScreens() {
+  std::vector<ScreenRecord> steps;
+  for (const ScreenRecord& screen : screens) {
+    if (screen.shownProgress == screen.progress) steps.push_back(screen);
+  }
+  const size_t warmUps = static_cast<size_t>(warmUpStepCount());
+  steps.resize(steps.size() >= warmUps ? steps.size() - warmUps : 0);
+  return steps;
+}
+
 // The progress the loading screens should show, in the precision of each step.
 std::vector<float> expectedProgress(int blocks) {
   std::vector<float> values;
@@ -127,6 +141,8 @@ TEST_F(Loader, ScreensFollowTheStepsInOrderAtTheDefaultBlockSize) {
   const GLuint sceneFramebufferBefore = sceneTarget().framebuffer;
   const GLuint textTextureBefore = textDataTexture();
   runLoaderWithSynthSource(kQuickSynth);
+  const std::vector<ScreenRecord> all = screens;
+  screens = stepScreens();
   ASSERT_EQ(screens.size(), 56u);  // 39 + 17 blocks
 
   const std::vector<float> expected = expectedProgress(17);
@@ -170,9 +186,16 @@ TEST_F(Loader, ScreensFollowTheStepsInOrderAtTheDefaultBlockSize) {
   EXPECT_NE(screens[37].textTexture, 0u);
   EXPECT_EQ(soundBlockCount(), 17);
 
-  // The device opens after the last screen; the loader leaves no program in use, the
-  // window's framebuffer bound and the viewport covering the run's size.
-  EXPECT_EQ(screensWhenOpened, 56);
+  // The warm-up's screens follow the last block's and show its progress; the device opens
+  // after them. The loader leaves no program in use, the window's framebuffer bound and
+  // the viewport covering the run's size.
+  ASSERT_GE(all.size(), 56u + warmUpStepCount());
+  for (size_t i = all.size() - warmUpStepCount(); i < all.size(); ++i) {
+    EXPECT_EQ(all[i].progress, expected.back()) << i;
+    EXPECT_EQ(all[i].shownProgress, expected.back()) << i;
+    EXPECT_EQ(all[i].viewport[2], 64) << i;
+  }
+  EXPECT_EQ(screensWhenOpened, static_cast<int>(all.size()));
   GLint program = -1, framebuffer = -1, viewport[4] = {};
   glGetIntegerv(GL_CURRENT_PROGRAM, &program);
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
@@ -203,6 +226,7 @@ TEST_F(Loader, LargestBlocksAdvanceByATenthEachAndSmallestInManySteps) {
     SetUp();
     chooseBlockSize(c.option);
     runLoaderWithSynthSource(kQuickSynth);
+    screens = stepScreens();
     ASSERT_EQ(screens.size(), static_cast<size_t>(39 + c.blocks));
     const std::vector<float> expected = expectedProgress(c.blocks);
     for (size_t i = 0; i < screens.size(); ++i) {
@@ -219,8 +243,75 @@ TEST_F(Loader, QuitRequestsDuringLoadingAreDropped) {
   pollAnswer = 0;
   chooseBlockSize(3);
   runLoaderWithSynthSource(kQuickSynth);
-  EXPECT_EQ(screens.size(), 44u);
-  EXPECT_EQ(screensWhenOpened, 44);
+  EXPECT_EQ(screensWhenOpened, static_cast<int>(screens.size()));
+  EXPECT_EQ(stepScreens().size(), 44u);
+}
+
+// A synthesizer whose words tell where they were drawn: the left word is the pixel's row
+// in the block's square, the right word the block's index.
+const char* const kRowAndBlockSynth = R"(#version 130
+uniform float iSampleRate;
+uniform float iBlockOffset;
+uniform float iTexSize;
+uniform sampler2D iSequence;
+uniform float iSequenceWidth;
+vec2 bytesOf(float word) { return vec2(mod(word, 256.), floor(word / 256.)) / 255.; }
+void main()
+{
+    float row = floor(gl_FragCoord.y);
+    float block = floor(iBlockOffset / (iTexSize * iTexSize) + .5);
+    gl_FragColor = vec4(bytesOf(row), bytesOf(block));
+}
+)";
+
+TEST_F(Loader, BlocksDrawnInBandsGiveEveryWordAndShowTheirShareBetweenBands) {
+  chooseBlockSize(3);  // 1024 x 1024: the first block is drawn in several bands
+  runLoaderWithSynthSource(kRowAndBlockSynth);
+  const int side = 1024;
+  const size_t perBlock = static_cast<size_t>(side) * side;
+  size_t wrong = 0;
+  for (int block = 0; block < soundBlockCount(); ++block) {
+    for (size_t i = 0; i < perBlock; ++i) {
+      const size_t n = block * perBlock + i;
+      const int16_t left = static_cast<int16_t>(static_cast<int>(i / side) - 32768);
+      const int16_t right = static_cast<int16_t>(block - 32768);
+      if ((sampleBuffer()[2 * n] != left || sampleBuffer()[2 * n + 1] != right) && wrong++ < 3) {
+        ADD_FAILURE() << "frame " << n << ": " << sampleBuffer()[2 * n] << ", " << sampleBuffer()[2 * n + 1];
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
+
+  // Screens between bands show more than the stored progress, less than the block's end,
+  // rising through the block; the step screens are as without bands.
+  const std::vector<float> expected = expectedProgress(5);
+  EXPECT_EQ(stepScreens().size(), 44u);
+  int bandScreens = 0;
+  float lastShown = 0.f;
+  for (const ScreenRecord& screen : screens) {
+    EXPECT_GE(screen.shownProgress, lastShown);
+    lastShown = screen.shownProgress;
+    if (screen.shownProgress == screen.progress) continue;
+    ++bandScreens;
+    const auto next = std::upper_bound(expected.begin(), expected.end(), screen.progress);
+    ASSERT_NE(next, expected.end());
+    EXPECT_GT(screen.shownProgress, screen.progress);
+    EXPECT_LT(screen.shownProgress, *next);
+  }
+  EXPECT_GT(bandScreens, 0);
+}
+
+TEST_F(Loader, MuteStepsThroughTheBlocksWithoutDrawingThem) {
+  chooseBlockSize(2);  // 512 x 512, 17 blocks
+  runSettings.mute = 1;
+  runLoaderWithSynthSource(kRowAndBlockSynth);
+  EXPECT_EQ(stepScreens().size(), 56u);
+  const std::vector<float> expected = expectedProgress(17);
+  const std::vector<ScreenRecord> steps = stepScreens();
+  for (size_t i = 39; i < steps.size(); ++i) EXPECT_EQ(steps[i].progress, expected[i]) << i;
+  size_t nonZero = 0;
+  for (int32_t k = 0; k < 2 * soundTotalFrames(); ++k) nonZero += sampleBuffer()[k] != 0;
+  EXPECT_EQ(nonZero, 0u);
 }
 
 }  // namespace

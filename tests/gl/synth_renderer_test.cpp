@@ -151,8 +151,13 @@ TEST_F(SynthRenderer, ChannelsAreClampedBeforePacking) {
 TEST_F(SynthRenderer, MuteGivesSilenceAndUnrenderedFramesStayZero) {
   setUpWith(128, true, probeSynth(kFixedValuesSynth));
   const size_t total = static_cast<size_t>(soundTotalFrames());
+  // Muted blocks are not drawn: the synthesizer never comes into use.
+  glUseProgram(0);
   renderSoundBlock(0);
   renderSoundBlock(5);
+  GLint inUse = -1;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &inUse);
+  EXPECT_EQ(inUse, 0);
   size_t nonZero = 0;
   for (size_t k = 0; k < 2 * total; ++k) nonZero += sampleBuffer()[k] != 0;
   EXPECT_EQ(nonZero, 0u);
