@@ -49,6 +49,55 @@ begin_session() {
   printf 'autospawn = no\n' >"$work/client.conf"
   export PULSE_CLIENTCONFIG=$work/client.conf
   unset PULSE_SERVER
+  # A private, empty shader cache in the run's own folder: every run starts cold, as on a
+  # viewer's first start, whatever earlier runs left in a shared cache.
+  export MESA_SHADER_CACHE_DIR=$out/mesa-shader-cache
+  unset MESA_SHADER_CACHE_DISABLE
+  mkdir -p "$MESA_SHADER_CACHE_DIR"
+}
+
+# Runs COMMAND... every 0.2 s until it succeeds; returns 1 when LIMIT seconds pass first.
+wait_until() {
+  local limit=$1 deadline
+  shift
+  deadline=$(awk -v n="$(now)" -v l="$limit" 'BEGIN { printf "%.3f", n + l }')
+  until "$@"; do
+    awk -v n="$(now)" -v d="$deadline" 'BEGIN { exit !(n > d) }' && return 1
+    sleep 0.2
+  done
+}
+
+# Takes screenshot NAME with SHOOT (a function given the name) until TEST... succeeds on it;
+# returns 1 when LIMIT seconds pass first.
+shot_until() {
+  local limit=$1 shoot=$2 name=$3
+  shift 3
+  shot_and_test() { "$shoot" "$name" >/dev/null && "$@"; }
+  wait_until "$limit" shot_and_test "$@"
+}
+
+# Screenshot NAME taken with SHOOT until two in a row are the same: what is shown has
+# settled (a redraw after input, a pause that has reached the screen). Returns 1 when LIMIT
+# seconds pass first.
+shot_until_still() {
+  local limit=$1 shoot=$2 name=$3
+  "$shoot" "$name" >/dev/null
+  cp "$out/$name.rgb" "$out/$name.previous.rgb"
+  shot_same_as_previous() {
+    "$shoot" "$name" >/dev/null || return 1
+    cmp -s "$out/$name.rgb" "$out/$name.previous.rgb" && return 0
+    cp "$out/$name.rgb" "$out/$name.previous.rgb"
+    return 1
+  }
+  wait_until "$limit" shot_same_as_previous
+}
+
+# Screenshot NAME taken with SHOOT until it differs from screenshot OTHER (the picture moved
+# on); returns 1 when LIMIT seconds pass first.
+shot_until_changed_from() {
+  local limit=$1 shoot=$2 name=$3 other=$4
+  shot_differs() { ! same_picture "$name" "$other"; }
+  shot_until "$limit" "$shoot" "$name" shot_differs
 }
 
 # Xvfb with one screen of SCREEN (WxHxDEPTH); with "answer", the display must also answer

@@ -34,7 +34,12 @@ wait_for_launcher() {
   local i id
   for i in $(seq 300); do
     id=$(xdotool search --name '^Ombrevalisse/Quarzel$' 2>/dev/null | head -1)
-    [ -n "$id" ] && { launcher=$id; sleep 0.5; note "launcher window $launcher"; return; }
+    if [ -n "$id" ]; then
+      launcher=$id
+      shot_until_still 30 launcher_shot launcher || fail "the launcher did not finish drawing"
+      note "launcher window $launcher"
+      return
+    fi
     demo_alive || fail "the process ended before its launcher appeared (see $out/demo.log)"
     sleep 0.2
   done
@@ -69,12 +74,14 @@ screenshot() {
   fi
 }
 
+# The launcher as it shows, for waiting until it has settled after input.
+launcher_shot() { screenshot "$1" launcher; }
+
 # The Mute box's square, 16 x 16 pixels at client (14, 42) of the launcher at (200, 200).
+mute_square_shot() { save_screenshot "$1" -window root -crop 16x16+214+242 +repage; }
 mute_square() {
   xdotool mousemove --window "$launcher" 60 330  # off the box, so it shows no hover shade
-  sleep 0.4
-  import -window root -crop 16x16+214+242 +repage "$out/mute_$1.png"
-  convert "$out/mute_$1.png" -depth 8 "rgb:$out/$1.rgb"
+  shot_until_still 10 mute_square_shot "$1" || fail "the Mute box did not settle"
 }
 
 # ---- The launcher ------------------------------------------------------------------------
@@ -84,7 +91,9 @@ resolution_arrow="265 22" fsaa_arrow="265 72" sfx_arrow="265 102" scene_arrow="2
 scene_field="160 132"
 mute_box="22 50" offend_button="230 270"
 
-click() { xdotool mousemove --window "$launcher" $1 click 1; sleep 0.4; }
+# A click, then the launcher's redraw.
+settle_launcher() { shot_until_still 10 launcher_shot settled || fail "the launcher did not settle after input"; }
+click() { xdotool mousemove --window "$launcher" $1 click 1; settle_launcher; }
 
 # Opens a list and moves its selection with the arrow keys, then takes it with Return.
 choose() {
@@ -92,7 +101,7 @@ choose() {
   click "$arrow"
   for i in $(seq "$count"); do xdotool key "$key"; done
   xdotool key Return
-  sleep 0.4
+  settle_launcher
 }
 
 check_launcher() {
@@ -124,7 +133,7 @@ start_small_run() {
   [ "$block_steps" -gt 0 ] && choose "$sfx_arrow" "$block_key" "$block_steps"
   [ "$scene_steps" -gt 0 ] && choose "$scene_arrow" Down "$scene_steps"
   # Typing into the Scene list's field leaves no item selected: the scene stays as chosen.
-  [ "${type_into_scene:-}" = yes ] && { click "$scene_field"; xdotool type "Fr"; sleep 0.3; }
+  [ "${type_into_scene:-}" = yes ] && { click "$scene_field"; xdotool type "Fr"; settle_launcher; }
   screenshot launcher_chosen launcher
   click "$offend_button"
   note "pressed Offend!"
@@ -136,6 +145,20 @@ start_small_run() {
 }
 
 key() { xdotool key "$1"; }
+
+# The presentation's picture.
+frame_shot() { screenshot "$1"; }
+shows_loading() {
+  "$check" match-loading --image "$out/$1.rgb" --size 640x480 --up-to 0.76 --tolerance 0.01 >/dev/null 2>&1
+}
+shot_shows_loading() { shows_loading loading; }
+shot_shows_scene() { demo_alive && ! shows_loading scene; }
+
+# Waits for the first frame of the production after the loading screen.
+wait_for_scene_frame() {
+  shot_until 120 frame_shot scene shot_shows_scene || fail "no frame of the production followed the loading screen"
+  note "the first frame is on the screen"
+}
 
 # ---- Scenarios ---------------------------------------------------------------------------
 
@@ -168,11 +191,9 @@ start_and_see_loading() {
   start_demo
   wait_for_launcher
   start_small_run Up 2 0
-  sleep 3
-  demo_alive || fail "the process ended during loading (see $out/demo.log)"
-  screenshot loading
-  "$check" match-loading --image "$out/loading.rgb" --size 640x480 --up-to 0.76 --tolerance 0.01 ||
+  shot_until 120 frame_shot loading shot_shows_loading ||
     fail "the screen does not show the loading screen (see $out/loading.png)"
+  demo_alive || fail "the process ended during loading (see $out/demo.log)"
 }
 
 loading_escape() {
@@ -188,10 +209,13 @@ loading_escape() {
 
 loading_right_button() {
   start_and_see_loading
-  # The left button and Space do nothing yet.
+  # The left button and Space do nothing yet: loading goes on past them (the loading screen
+  # moves on twice, so the events have been read).
+  screenshot after_input_0 >/dev/null
   xdotool click 1
   key space
-  sleep 2
+  shot_until_changed_from 120 frame_shot after_input_1 after_input_0 || fail "the loading screen stopped moving"
+  shot_until_changed_from 120 frame_shot after_input_2 after_input_1 || fail "the loading screen stopped moving"
   demo_alive || fail "a left click or Space ended the process during loading"
   xdotool click 3
   wait_for_demo_exit 15
@@ -209,26 +233,23 @@ vortex_sound_pause_escape() {
   wait_for_launcher
   type_into_scene=yes start_small_run Down 1 1
   wait_for_sound correlated
-  sleep 4
+  wait_for_scene_frame
   local shot_at
   shot_at=$(now)
   screenshot frame
-  sleep 1
   key space
   local paused_at resumed_at
   paused_at=$(now)
   note "paused"
-  # A frame drawn before the key was taken may still be on its way: wait for it.
-  sleep 2.5
-  screenshot still_1
+  # A frame drawn before the key was taken may still be on its way: wait until the picture
+  # stands, then watch it stand for a while.
+  shot_until_still 30 frame_shot still_1 || fail "the picture did not stand still after Space"
   sleep 1.5
   screenshot still_2
   key space
   resumed_at=$(now)
   note "resumed"
-  sleep 2.5
-  screenshot moving
-  sleep 1
+  shot_until_changed_from 30 frame_shot moving still_2 || fail "the picture did not move on after the pause"
   demo_alive || fail "the process ended during the run (see $out/demo.log)"
   key Escape
   wait_for_demo_exit 15
@@ -291,13 +312,12 @@ fractal_without_audio_server() {
   done
   [ -n "$started" ] || fail "the run did not report within 10 minutes that it plays silently"
   note "loading done, no audio device"
-  sleep 5
+  wait_for_scene_frame
   key space
   local paused_at resumed_at
   paused_at=$(now)
-  sleep 2.5
-  screenshot still_1
-  sleep 1.5
+  shot_until_still 30 frame_shot still_1 || fail "the picture did not stand still after Space"
+  sleep 1.5  # watched standing still
   screenshot still_2
   key space
   resumed_at=$(now)

@@ -109,7 +109,11 @@ screenshot() {
 resolution_field="150 20" fsaa_field="150 70" sfx_field="150 100" scene_field="150 130"
 mute_box="15 50" offend_button="230 270"
 
-click() { xdotool mousemove --window "$launcher" $1 click "${2:-1}"; sleep 0.3; }
+# The launcher as it shows, for waiting until it has settled after input.
+launcher_shot() { screenshot "$1" "$launcher"; }
+settle_launcher() { shot_until_still 10 launcher_shot settled || fail "the launcher did not settle after input"; }
+
+click() { xdotool mousemove --window "$launcher" $1 click "${2:-1}"; settle_launcher; }
 
 # Picks an option of a drop-down list with the arrow keys, as a viewer may.
 choose() {
@@ -117,7 +121,7 @@ choose() {
   click "$field"
   local i
   for i in $(seq "$count"); do xdotool key "$key"; done
-  sleep 0.3
+  settle_launcher
 }
 
 # Prints "DARK LIGHT": the pixels of a box that are dark (text, marks) and light (a control's face).
@@ -126,7 +130,7 @@ dark_pixels() { tones "$@" | cut -d" " -f1; }
 
 open_launcher() {
   launcher=$(wait_for_window '^Ombrevalisse/Quarzel$' 60) || fail "the launcher window did not appear"
-  sleep 1
+  shot_until_still 30 launcher_shot launcher || fail "the launcher did not finish drawing"
   note "launcher window $launcher"
 }
 
@@ -190,11 +194,26 @@ press_offend() {
 # A key press to the presentation window. Without a window manager nothing gives the window
 # the input focus, so the viewer's way is taken: a left click (which the production ignores)
 # activates the window, then the key goes to it.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$presentation" ]; }
 press_key() {
   xdotool mousemove --window "$presentation" 320 240
   xdotool windowfocus "$presentation" 2>/dev/null
-  sleep 0.3
+  wait_until 5 has_focus || note "the presentation window did not report the focus"
   xdotool key "$1"
+}
+
+# The presentation's picture: the screen's top-left 640 x 480.
+frame_shot() { screenshot "$1" root 640 480; }
+shows_loading() {
+  "$check" match-loading --image "$out/$1.rgb" --size 640x480 --up-to 1 --tolerance 0.02 >/dev/null 2>&1
+}
+shot_shows_loading() { shows_loading loading; }
+shot_shows_scene() { demo_alive && ! shows_loading scene; }
+
+# Waits for the first frame of the production after the loading screen.
+wait_for_scene_frame() {
+  shot_until 120 frame_shot scene shot_shows_scene || fail "no frame of the production followed the loading screen"
+  note "the first frame is on the screen"
 }
 
 # ---- Scenarios ---------------------------------------------------------------------------
@@ -223,9 +242,8 @@ start_and_see_loading() {
   open_launcher
   choose_small_run Up 2 0
   press_offend
-  sleep 4
+  shot_until 120 frame_shot loading shot_shows_loading || true
   demo_alive || fail "the process ended during loading (see $out/demo.log)"
-  screenshot loading root 640 480 >/dev/null
   # A control: a frame of the production at 10 s is not the loading screen.
   "$check" match-loading --image "$out/loading.rgb" --size 640x480 --up-to 1 --tolerance 0.02 --control 10 ||
     fail "the screen does not show the loading screen (see $out/loading.png)"
@@ -243,9 +261,12 @@ loading_right_button() {
   start_and_see_loading
   # The left and middle buttons do nothing.
   xdotool mousemove --window "$presentation" 320 240
+  screenshot after_input_0 root 640 480 >/dev/null
   xdotool click 1
   xdotool click 2
-  sleep 2
+  # Loading goes on past them: the loading screen moves on twice, so they have been read.
+  shot_until_changed_from 120 frame_shot after_input_1 after_input_0 || fail "the loading screen stopped moving"
+  shot_until_changed_from 120 frame_shot after_input_2 after_input_1 || fail "the loading screen stopped moving"
   demo_alive || fail "a left or middle click ended the process"
   xdotool click 3
   wait_for_demo_exit 15
@@ -266,12 +287,13 @@ play_with_pause() {
   choose_small_run Down 1 "$scene_steps"
   press_offend
   wait_for_sound exact
-  sleep 5
+  wait_for_scene_frame
   press_key space
   paused_at=$(now)
   note "paused"
-  sleep 0.8
-  screenshot frame root 640 480 >/dev/null
+  # A frame drawn before the key was taken may still be on its way: wait until the picture
+  # stands, then watch it stand for a while.
+  shot_until_still 30 frame_shot frame || fail "the picture did not stand still after Space"
   sleep 0.8
   screenshot frame_still root 640 480 >/dev/null
   press_key space
@@ -319,7 +341,7 @@ fractal_with_sound() {
 # Escape while it plays ends the process with exit code 0.
 vortex_sound_escape() {
   play_with_pause 1
-  sleep 3
+  shot_until_changed_from 30 frame_shot moving frame_still || fail "the picture did not move on after the pause"
   demo_alive || fail "the run from Vortex Scene ended by itself"
   press_key Escape
   wait_for_demo_exit 15
@@ -359,8 +381,8 @@ old_gl_message_box() {
   click "$offend_button"
   local box
   box=$(wait_for_window '^Ombrevalisse$' 60) || fail "no message box appeared (see $out/demo.log)"
-  sleep 1
-  screenshot message_box "$box" >/dev/null
+  box_shot() { screenshot "$1" "$box"; }
+  shot_until_still 30 box_shot message_box || fail "the message box did not finish drawing"
   grep -q "An OpenGL 3.0 compatibility context is required; the driver gave 2.1" "$out/demo.log" ||
     fail "the message does not say that OpenGL 3.0 is required (see $out/demo.log)"
   demo_alive || fail "the process ended before the message box was dismissed"
