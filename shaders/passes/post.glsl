@@ -138,6 +138,69 @@ vec3 cellColour(in vec2 yi)
     return sum / (fk * fk);
 }
 
+// Emblem ray of the pixel: the eye o and direction dir of the camera that spins the cube
+// about uv = (-0.45 a, 0.45), and d, where the ray enters the cube's box (100 if it misses
+// the box, 3 while the noise gate is closed). The emblem is drawn where d <= 2.
+void emblemEntry(in vec2 uv, in float a, out vec3 o, out vec3 dir, out float d)
+{
+    // Emblem camera.
+    mat3 R;
+    rot3(vec3(-2. * pi / 8., 2. * pi / 8., 2. * pi / 4.) - iTime * vec3(1.1, 1.3, 1.5), R);
+    vec2 uv2 = 10. * (uv - vec2(-0.45 * a, 0.45));
+    o = R * c.yyx;
+    dir = normalize(R * vec3(uv2, 0.) - o);
+
+    // Box pre-test: the nearest slab entry that lies on a face of the cube.
+    d = 100.;
+    for(int k = 0; k < 3; ++k)
+    {
+        float tk = min((0.2 - o[k]) / dir[k], (-0.2 - o[k]) / dir[k]);
+        vec3 p = o + tk * dir;
+        vec2 others = k == 0 ? p.yz : (k == 1 ? p.xz : p.xy);
+        if(abs(others.x) < 0.2 && abs(others.y) < 0.2) d = min(d, tk);
+    }
+
+    // Noise gate.
+    float nan;
+    lfnoise(iTime * c.xx, nan);
+    nan += 0.5;
+    if(nan > 0.) d = 3.;
+}
+
+// Emblem: marches the ray from its box entry d; on a hit col becomes the lit cube, on a
+// miss it stays the scene colour.
+void marchEmblem(in vec3 o, in vec3 dir, in float d, inout vec3 col)
+{
+    vec3 x = o + d * dir;
+    vec2 s;
+    scene(x, s);
+    bool hit = s.x <= 1.e-4;
+    for(int i = 0; i < 250 && !hit; ++i)
+    {
+        x = o + d * dir;
+        scene(x, s);
+        if(s.x < 1.e-4) hit = true;
+        else d += s.x;
+    }
+    if(hit)
+    {
+        vec3 n;
+        normal(x, n, 5.e-4);
+        vec3 l = normalize(x - vec3(1.3, 0.9, -1.2));
+        float rd = dot(reflect(-l, n), dir);
+        if(s.y == 2.)
+        {
+            vec3 B = vec3(0.7);
+            col = 0.5 * B + 0.4 * B * abs(dot(l, n)) + 0.8 * B * rd * rd;
+        }
+        else
+        {
+            vec3 B = vec3(0.81, 0.15, 0.18);
+            col = 0.3 * B + 0.4 * B * abs(dot(l, n)) + 0.6 * B * rd * rd;
+        }
+    }
+}
+
 // Mosaic from 61.233 to 72.385 s: each pixel looks at its own place on the plane z = 0
 // from an eye circling above it and shows the lit cell sphere it meets, black between them.
 void drawMosaic(in vec2 us, inout vec3 col)
@@ -185,69 +248,6 @@ void drawMosaic(in vec2 us, inout vec3 col)
             col = 0.4 * col + 0.9 * col * abs(dot(l, n)) + 0.6 * col * pow(abs(dot(reflect(-l, n), dir)), 3.);
         }
     }
-}
-
-// Emblem: marches the ray from its box entry d; on a hit col becomes the lit cube, on a
-// miss it stays the scene colour.
-void marchEmblem(in vec3 o, in vec3 dir, in float d, inout vec3 col)
-{
-    vec3 x = o + d * dir;
-    vec2 s;
-    scene(x, s);
-    bool hit = s.x <= 1.e-4;
-    for(int i = 0; i < 250 && !hit; ++i)
-    {
-        x = o + d * dir;
-        scene(x, s);
-        if(s.x < 1.e-4) hit = true;
-        else d += s.x;
-    }
-    if(hit)
-    {
-        vec3 n;
-        normal(x, n, 5.e-4);
-        vec3 l = normalize(x - vec3(1.3, 0.9, -1.2));
-        float rd = dot(reflect(-l, n), dir);
-        if(s.y == 2.)
-        {
-            vec3 B = vec3(0.7);
-            col = 0.5 * B + 0.4 * B * abs(dot(l, n)) + 0.8 * B * rd * rd;
-        }
-        else
-        {
-            vec3 B = vec3(0.81, 0.15, 0.18);
-            col = 0.3 * B + 0.4 * B * abs(dot(l, n)) + 0.6 * B * rd * rd;
-        }
-    }
-}
-
-// Emblem ray of the pixel: the eye o and direction dir of the camera that spins the cube
-// about uv = (-0.45 a, 0.45), and d, where the ray enters the cube's box (100 if it misses
-// the box, 3 while the noise gate is closed). The emblem is drawn where d <= 2.
-void emblemEntry(in vec2 uv, in float a, out vec3 o, out vec3 dir, out float d)
-{
-    // Emblem camera.
-    mat3 R;
-    rot3(vec3(-2. * pi / 8., 2. * pi / 8., 2. * pi / 4.) - iTime * vec3(1.1, 1.3, 1.5), R);
-    vec2 uv2 = 10. * (uv - vec2(-0.45 * a, 0.45));
-    o = R * c.yyx;
-    dir = normalize(R * vec3(uv2, 0.) - o);
-
-    // Box pre-test: the nearest slab entry that lies on a face of the cube.
-    d = 100.;
-    for(int k = 0; k < 3; ++k)
-    {
-        float tk = min((0.2 - o[k]) / dir[k], (-0.2 - o[k]) / dir[k]);
-        vec3 p = o + tk * dir;
-        vec2 others = k == 0 ? p.yz : (k == 1 ? p.xz : p.xy);
-        if(abs(others.x) < 0.2 && abs(others.y) < 0.2) d = min(d, tk);
-    }
-
-    // Noise gate.
-    float nan;
-    lfnoise(iTime * c.xx, nan);
-    nan += 0.5;
-    if(nan > 0.) d = 3.;
 }
 
 // Scanline tint, added to every pixel.
