@@ -34,18 +34,23 @@ void drawLoadingScreenShowing(float progress) {
   glUseProgram(0);
 }
 
-// Seconds one band of a sound block should take, so that the loading screen moves and
-// Escape and the right button are answered well within half a second.
-constexpr double kBandSeconds = 0.15;
+// Seconds one band of a sound block should take: the loading screen after it moves the
+// star and reads the events, so Escape and the right button are answered within half a
+// second, while the screens (each a full-window draw) cost loading only a fraction.
+constexpr double kBandSeconds = 0.3;
+
+// A band takes at least this many times as long as the loading screen after it, so that
+// the screens add at most a fifth to the sound's time on a slow or busy machine.
+constexpr double kBandsPerScreenCost = 4.0;
 
 // Rows per band, learnt from the bands drawn so far (the synthesizer's cost per row
 // changes little from block to block); 0 before the first band.
 int bandRows = 0;
 
 // The rows for the next band after one of `rows` rows took `seconds`: aimed at
-// kBandSeconds, at most twice as many as before, at least one.
-int nextBandRows(int rows, double seconds, int side) {
-  const double aimed = seconds > 0.0 ? rows * kBandSeconds / seconds : 2.0 * rows;
+// `bandSeconds`, at most twice as many as before, at least one.
+int nextBandRows(int rows, double seconds, double bandSeconds, int side) {
+  const double aimed = seconds > 0.0 ? rows * bandSeconds / seconds : 2.0 * rows;
   return std::clamp(static_cast<int>(std::min(aimed, 2.0 * rows)), 1, side);
 }
 
@@ -63,15 +68,24 @@ void renderSoundBlockInBands(int block) {
   if (bandRows == 0) bandRows = std::max(1, 16384 / rowWidth);
   const double before = loadProgress();
   const double share = 0.5 / soundBlockCount();
+  using Clock = std::chrono::steady_clock;
+  auto secondsSince = [](Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
   for (int first = 0; first < side;) {
     const int rows = std::min(bandRows, side - first);
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     drawSoundBlockRows(block, first, rows);
     glFinish();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    bandRows = nextBandRows(rows, seconds, side);
+    const double seconds = secondsSince(start);
     first += rows;
-    if (first < side) drawLoadingScreenShowing(static_cast<float>(before + share * first / side));
+    double screenSeconds = 0.0;
+    if (first < side) {
+      const auto screenStart = Clock::now();
+      drawLoadingScreenShowing(static_cast<float>(before + share * first / side));
+      screenSeconds = secondsSince(screenStart);
+    }
+    bandRows = nextBandRows(rows, seconds, std::max(kBandSeconds, kBandsPerScreenCost * screenSeconds), side);
   }
   finishSoundBlock(block);
 }
