@@ -171,7 +171,7 @@ void warmUpStep(int step) {
   switch (warm.target) {
     case WarmTarget::Scene:
       // The scene pass draws without a scissor: a one-pixel viewport instead.
-      glBindFramebuffer(GL_FRAMEBUFFER, sceneImage.framebuffer);
+      glBindFramebuffer(GL_FRAMEBUFFER, state.sceneImage.framebuffer);
       setFloat(*program, Uniform::Time, 0.f);
       setResolution(*program, w, h);
       glViewport(0, 0, 1, 1);
@@ -179,9 +179,9 @@ void warmUpStep(int step) {
       glViewport(0, 0, runSettings.width, runSettings.height);
       break;
     case WarmTarget::Post: {
-      glBindFramebuffer(GL_FRAMEBUFFER, postImage.framebuffer);
+      glBindFramebuffer(GL_FRAMEBUFFER, state.postImage.framebuffer);
       glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, sceneImage.texture);
+      glBindTexture(GL_TEXTURE_2D, state.sceneImage.texture);
       const PassPiece piece = {program, {0, 0, 1, 1}};
       drawPieces(&piece, 1, setPostUniforms, w, h, fsaa, 0.f);
       break;
@@ -189,7 +189,7 @@ void warmUpStep(int step) {
     case WarmTarget::Hud: {
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
       glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, postImage.texture);
+      glBindTexture(GL_TEXTURE_2D, state.postImage.texture);
       glActiveTexture(GL_TEXTURE1);
       glBindTexture(GL_TEXTURE_2D, textDataTexture());
       const PassPiece piece = {program, {0, 0, 1, 1}};
@@ -218,12 +218,10 @@ double frameTime() { return state.frameTime; }
 
 void drawFrame() {
   const double t = state.frameTime;
-  const OffscreenTarget& sceneImage = state.sceneImage;
-  const OffscreenTarget& postImage = state.postImage;
   const float w = static_cast<float>(runSettings.width);
   const float h = static_cast<float>(runSettings.height);
 
-  glBindFramebuffer(GL_FRAMEBUFFER, sceneImage.framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, state.sceneImage.framebuffer);
   if (t > kEndTime) endProcess(0);
 
   // Scene pass: the timeline's program with the scene's own time.
@@ -239,16 +237,16 @@ void drawFrame() {
 }
 
 void drawPostPass(double t) {
-  glBindFramebuffer(GL_FRAMEBUFFER, postImage.framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, state.postImage.framebuffer);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, sceneImage.texture);
+  glBindTexture(GL_TEXTURE_2D, state.sceneImage.texture);
   drawPostPieces(t, runSettings.width, runSettings.height, static_cast<float>(runSettings.fsaaSamples));
 }
 
 void drawHudPass(double t) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, postImage.texture);
+  glBindTexture(GL_TEXTURE_2D, state.postImage.texture);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, textDataTexture());
   drawHudPieces(t, runSettings.width, runSettings.height, static_cast<float>(runSettings.fsaaSamples));
