@@ -139,7 +139,8 @@ void drawHudPieces(double t, int width, int height, float fsaa) {
 }
 
 // A program of the run drawn once over one pixel, with the framebuffer, textures and
-// scissor state it has in drawFrame.
+// scissor state it has in drawFrame. The full HUD program is not among them: with its
+// lighter builds linked, drawFrame never draws it.
 enum class WarmTarget { Scene, Post, Hud };
 
 struct WarmUp {
@@ -152,7 +153,6 @@ constexpr WarmUp kWarmUps[] = {
     {WarmTarget::Scene, kFractalProgram},        {WarmTarget::Post, kPostProgram},
     {WarmTarget::Post, -1 - kPostWithoutLayers}, {WarmTarget::Hud, -1 - kHudWithoutText},
     {WarmTarget::Hud, -1 - kHudWithoutBand},     {WarmTarget::Hud, -1 - kHudWithoutTitleCard},
-    {WarmTarget::Hud, kHudProgram},
 };
 
 }  // namespace
