@@ -47,11 +47,17 @@ constexpr double kBandsPerScreenCost = 4.0;
 // changes little from block to block); 0 before the first band.
 int bandRows = 0;
 
+// Bands start and end on multiples of this many rows: the rasterizer shades whole 4 x 4
+// pixel blocks, so a band edge inside a block would have that block shaded twice.
+constexpr int kBandRowStep = 8;
+
 // The rows for the next band after one of `rows` rows took `seconds`: aimed at
-// `bandSeconds`, at most twice as many as before, at least one.
+// `bandSeconds`, at most twice as many as before, a multiple of kBandRowStep (or the whole
+// block when it is smaller).
 int nextBandRows(int rows, double seconds, double bandSeconds, int side) {
   const double aimed = seconds > 0.0 ? rows * bandSeconds / seconds : 2.0 * rows;
-  return std::clamp(static_cast<int>(std::min(aimed, 2.0 * rows)), 1, side);
+  const int whole = static_cast<int>(std::min(aimed, 2.0 * rows)) / kBandRowStep * kBandRowStep;
+  return std::clamp(whole, std::min(kBandRowStep, side), side);
 }
 
 // One sound block drawn in bands of rows; after each band but the last the loading screen
@@ -65,7 +71,9 @@ void renderSoundBlockInBands(int block) {
   }
   // A first band of some 16384 pixels: one 128 x 128 block, or a few rows of a larger one.
   const int rowWidth = runSettings.samplesPerBlock / side;
-  if (bandRows == 0) bandRows = std::max(1, 16384 / rowWidth);
+  if (bandRows == 0) {
+    bandRows = std::clamp(16384 / rowWidth / kBandRowStep * kBandRowStep, std::min(kBandRowStep, side), side);
+  }
   const double before = loadProgress();
   const double share = 0.5 / soundBlockCount();
   using Clock = std::chrono::steady_clock;
