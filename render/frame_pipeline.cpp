@@ -1,9 +1,11 @@
 #include "render/frame_pipeline.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "base/process_exit.h"
 #include "base/run_settings.h"
+#include "base/scene_times.h"
 #include "gl/full_screen_quad.h"
 #include "render/pass_variants.h"
 #include "render/scene_timeline.h"
@@ -145,15 +147,26 @@ enum class WarmTarget { Scene, Post, Hud };
 
 struct WarmUp {
   WarmTarget target;
-  int program;      // a program index, or -1 - a PassVariant
+  int program;       // a program index, or -1 - a PassVariant
+  double drawnUntil; // the last time at which the frames may draw it
 };
 
 constexpr WarmUp kWarmUps[] = {
-    {WarmTarget::Scene, kLeafProgram},           {WarmTarget::Scene, kVortexProgram},
-    {WarmTarget::Scene, kFractalProgram},        {WarmTarget::Post, kPostProgram},
-    {WarmTarget::Post, -1 - kPostWithoutLayers}, {WarmTarget::Hud, -1 - kHudWithoutText},
-    {WarmTarget::Hud, -1 - kHudWithoutBand},     {WarmTarget::Hud, -1 - kHudWithoutTitleCard},
+    {WarmTarget::Scene, kLeafProgram, kVortexStart},
+    {WarmTarget::Scene, kVortexProgram, kFractalStart},
+    {WarmTarget::Scene, kFractalProgram, kEndTime},
+    {WarmTarget::Post, kPostProgram, kEndTime},
+    {WarmTarget::Post, -1 - kPostWithoutLayers, kEndTime},
+    {WarmTarget::Hud, -1 - kHudWithoutText, kEndTime},
+    {WarmTarget::Hud, -1 - kHudWithoutBand, 15.1},  // the title card's rectangle
+    {WarmTarget::Hud, -1 - kHudWithoutTitleCard, kEndTime},
 };
+
+// Where the run's frames start: the chosen scene's start time.
+double runStartTime() {
+  const int scene = std::clamp(static_cast<int>(runSettings.sceneIndex), 0, kSceneCount - 1);
+  return kSceneTimes[scene].startTime;
+}
 
 }  // namespace
 
@@ -161,6 +174,7 @@ int warmUpStepCount() { return static_cast<int>(std::size(kWarmUps)); }
 
 void warmUpStep(int step) {
   const WarmUp& warm = kWarmUps[step];
+  if (runStartTime() >= warm.drawnUntil) return;  // a run from a later scene never draws it
   const ShaderProgram* program =
       warm.program >= 0 ? &shaderPrograms[warm.program] : passVariant(static_cast<PassVariant>(-1 - warm.program));
   if (program == nullptr || program->handle == 0) return;

@@ -39,8 +39,9 @@ void drawHudPass(double t);
 // Warming up: Mesa builds a program's machine code at its first draw, for the framebuffer
 // format, textures and state of that draw. Each step draws one of the programs drawFrame
 // uses once, over one pixel, with the targets and textures it has in the run, so that the
-// first frames find their code built. Needs the targets, the linked programs and their
-// variants and the text texture. Leaves the viewport covering the run's size and no
-// program in use; the framebuffer bound is the step's own.
+// first frames find their code built. Programs that a run from the chosen scene never
+// draws are left out (their steps draw nothing). Needs the targets, the linked programs
+// and their variants and the text texture. Leaves the viewport covering the run's size
+// and no program in use; the framebuffer bound is the step's own.
 int warmUpStepCount();
 void warmUpStep(int step);
