@@ -37,11 +37,11 @@ void drawLoadingScreenShowing(float progress) {
 // Seconds one band of a sound block should take: the loading screen after it moves the
 // star and reads the events, so Escape and the right button are answered within half a
 // second, while the screens (each a full-window draw) cost loading only a fraction.
-constexpr double kBandSeconds = 0.3;
+constexpr double kBandSeconds = 0.35;
 
 // A band takes at least this many times as long as the loading screen after it, so that
-// the screens add at most a fifth to the sound's time on a slow or busy machine.
-constexpr double kBandsPerScreenCost = 4.0;
+// the screens add at most an eighth to the sound's time on a slow or busy machine.
+constexpr double kBandsPerScreenCost = 8.0;
 
 // Rows per band, learnt from the bands drawn so far (the synthesizer's cost per row
 // changes little from block to block); 0 before the first band.
@@ -91,6 +91,7 @@ void renderSoundBlockInBands(int block) {
     if (first < side) {
       const auto screenStart = Clock::now();
       drawLoadingScreenShowing(static_cast<float>(before + share * first / side));
+      glFinish();  // the screen's own cost, not left to be counted in the next band
       screenSeconds = secondsSince(screenStart);
     }
     bandRows = nextBandRows(rows, seconds, std::max(kBandSeconds, kBandsPerScreenCost * screenSeconds), side);
