@@ -21,7 +21,9 @@ TEST(ScreenRegions, TheBandHoldsEveryRowAboveTheBandLine) {
     EXPECT_EQ(band.y1, s.h);
     for (int row = 0; row < s.h; ++row) {
       const double uvY = (row + 0.5) / s.h - 0.5;
-      if (uvY > 0.38) EXPECT_GE(row, band.y0) << s.w << " x " << s.h;
+      if (uvY > 0.38) {
+        EXPECT_GE(row, band.y0) << s.w << " x " << s.h;
+      }
     }
     // And only a few rows more.
     EXPECT_GE(band.y0, 0.88 * s.h - 4) << s.w << " x " << s.h;
