@@ -234,9 +234,11 @@ vortex_sound_pause_escape() {
   type_into_scene=yes start_small_run Down 1 1
   wait_for_sound correlated
   wait_for_scene_frame
-  local shot_at
-  shot_at=$(now)
   screenshot frame
+  # How much had played when the frame was taken, from the recording itself (the moment the
+  # sound is noticed comes later, by the polls): the bytes recorded by then.
+  local recorded_at_shot
+  recorded_at_shot=$(stat -c %s "$out/recording.s16")
   key space
   local paused_at resumed_at
   paused_at=$(now)
@@ -259,7 +261,10 @@ vortex_sound_pause_escape() {
   same_picture still_2 moving && fail "the picture did not move on after the pause"
   local pause_length around
   pause_length=$(seconds_between "$paused_at" "$resumed_at")
-  around=$(awk -v s="$sound_started" -v t="$shot_at" 'BEGIN { printf "%.2f", 28.2 + t - s }')
+  local first_sound_frame
+  first_sound_frame=$("$check" onset --recording "$out/recording.s16" --match correlated |
+    awk '/first sound at frame/ { print $NF }')
+  around=$(awk -v r="$recorded_at_shot" -v f="$first_sound_frame" 'BEGIN { printf "%.2f", 28.2 + r / 4 / 44100 - f / 44100 }')
   "$check" soundtrack --from 28.200000762939453 --seconds 20 --out "$work/reference.s16" ||
     fail "no reference soundtrack"
   "$check" compare-sound --recording "$out/recording.s16" --reference "$work/reference.s16" \

@@ -276,7 +276,7 @@ loading_right_button() {
 
 # A run with sound from scene `scene_steps` (1 Vortex Scene, 2 Fractal) starting at `start`
 # seconds: the sound starts, Space pauses it for a while (two screenshots of the still
-# picture) and resumes it. Sets sound_started, paused_at, resumed_at.
+# picture) and resumes it. Sets sound_started, paused_at, recorded_at_pause, resumed_at.
 play_with_pause() {
   local scene_steps=$1
   start_wine_display
@@ -290,6 +290,9 @@ play_with_pause() {
   wait_for_scene_frame
   press_key space
   paused_at=$(now)
+  # How much had played at the pause, from the recording itself (the moment the sound is
+  # noticed comes later, by the polls): the bytes recorded by then.
+  recorded_at_pause=$(stat -c %s "$out/recording.s16")
   note "paused"
   # A frame drawn before the key was taken may still be on its way: wait until the picture
   # stands, then watch it stand for a while.
@@ -311,7 +314,11 @@ check_sound_and_frame() {
   "$check" compare-sound --recording "$out/recording.s16" --reference "$work/reference.s16" --match exact ||
     fail "the recording is not the soundtrack from $start s with the pause"
   local around
-  around=$(awk -v t="$start" -v s="$sound_started" -v p="$paused_at" 'BEGIN { printf "%.2f", t + p - s }')
+  local first_sound_frame
+  first_sound_frame=$("$check" onset --recording "$out/recording.s16" --match exact |
+    awk '/first sound at frame/ { print $NF }')
+  around=$(awk -v t="$start" -v r="$recorded_at_pause" -v f="$first_sound_frame" \
+    'BEGIN { printf "%.2f", t + r / 4 / 44100 - f / 44100 }')
   # A control: the same picture against a time in another scene.
   local control
   control=$(awk -v a="$around" 'BEGIN { print (a < 28.2) ? 50 : 10 }')
