@@ -76,6 +76,10 @@ int swapAndPoll() {
       case SDL_KEYDOWN:
         if (event.key.keysym.sym == SDLK_ESCAPE) endProcess(0);
         if (event.key.keysym.sym == SDLK_SPACE) togglePause();  // auto-repeats toggle too
+        // Seeking, in play and in pause; auto-repeats seek on.
+        if (event.key.keysym.sym == SDLK_LEFT) seekBy(-kSeekStep);
+        if (event.key.keysym.sym == SDLK_RIGHT) seekBy(kSeekStep);
+        if (event.key.keysym.sym == SDLK_HOME) seekTo(0.0);
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_RIGHT) endProcess(0);
