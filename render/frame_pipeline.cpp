@@ -3,6 +3,7 @@
 #include "base/process_exit.h"
 #include "base/run_settings.h"
 #include "gl/full_screen_quad.h"
+#include "gl/window_framebuffer.h"
 #include "render/scene_timeline.h"
 #include "render/shader_registry.h"
 #include "render/text_texture.h"
@@ -91,7 +92,7 @@ void drawFrame() {
   drawFullScreenQuad();
 
   // HUD pass: resolves the post image and draws the text into the window.
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer());
   const ShaderProgram& hud = shaderPrograms[kHudProgram];
   glUseProgram(hud.handle);
   setResolution(hud, w, h);

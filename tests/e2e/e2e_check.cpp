@@ -13,6 +13,7 @@
 //   e2e_check match-frame --image FILE.rgb --size WxH [--fsaa N] --around T [--span S]
 //             [--step S] [--tolerance D] [--control T]
 //   e2e_check count-tones --image FILE.rgb --size WxH --box X,Y,W,H
+//   e2e_check box-colour --image FILE.rgb --size WxH --box X,Y,W,H
 //
 // Sound files are raw interleaved signed 16-bit little-endian stereo at 44100 Hz; images are
 // raw 8-bit RGB, top row first. Every check prints what it measured and exits 0 when the
@@ -39,7 +40,7 @@ constexpr Command kCommands[] = {
     {"close-window", closeWindowCommand},   {"soundtrack", soundtrackCommand},
     {"onset", onsetCommand},                {"compare-sound", compareSoundCommand},
     {"match-loading", matchLoadingCommand}, {"match-frame", matchFrameCommand},
-    {"count-tones", countTonesCommand},
+    {"count-tones", countTonesCommand},     {"box-colour", boxColourCommand},
 };
 
 }  // namespace

@@ -16,3 +16,6 @@ int compareSoundCommand(const Options& options);
 int matchLoadingCommand(const Options& options);
 int matchFrameCommand(const Options& options);
 int countTonesCommand(const Options& options);
+
+// colour_checks.cpp
+int boxColourCommand(const Options& options);

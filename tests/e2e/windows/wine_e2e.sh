@@ -153,6 +153,19 @@ check_launcher() {
     [ "$dark" -ge 15 ] && [ "$light" -ge 300 ] ||
       fail "the launcher does not show its ${box#* } (see $out/launcher.png)"
   done
+  # The form in the system's dialog colour: the free background and a label's area away
+  # from its text show one and the same light grey (no black window, no label block).
+  local background label_area
+  background=$("$check" box-colour --image "$out/launcher.rgb" --size "$size" --box 15,235,150,60)
+  label_area=$("$check" box-colour --image "$out/launcher.rgb" --size "$size" --box 15,150,80,70)
+  echo "background: colour and share $background; the Scene label's area: $label_area"
+  read -r r g b share <<<"$background"
+  [ "$r" -eq "$g" ] && [ "$g" -eq "$b" ] && [ "$r" -ge 160 ] && [ "$r" -le 250 ] &&
+    awk -v s="$share" 'BEGIN { exit !(s >= 0.99) }' ||
+    fail "the launcher's background is not the dialog colour (see $out/launcher.png)"
+  read -r r g b share <<<"$label_area"
+  [ "$r $g $b" = "$(cut -d' ' -f1-3 <<<"$background")" ] && awk -v s="$share" 'BEGIN { exit !(s >= 0.99) }' ||
+    fail "the labels do not draw on the dialog colour (see $out/launcher.png)"
   # Mute: each click toggles the check mark the window procedure sets.
   local unchecked checked again
   unchecked=$(dark_pixels launcher "$size" "10,42,14,16")
