@@ -9,6 +9,7 @@
 #include "audio/sound_format.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -89,7 +90,13 @@ void onServerLatency(double seconds) {
   SDL_UnlockAudioDevice(device);
 }
 
+// ALSA's own reports of a missing card or an unknown device: the one line below says what
+// the viewer needs to know.
+void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
 bool openDevice() {
+  // SDL loads the same ALSA library, so the handler holds for its tries too.
+  snd_lib_error_set_handler(ignoreAlsaMessage);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "No audio output (%s): the production plays silently.\n", SDL_GetError());
     return false;

@@ -45,6 +45,16 @@ bool switchDisplayMode(int width, int height) {
   return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0;
 }
 
+// The window at the display's size (which holds without a window manager too), then
+// full screen on the desktop as it is.
+void coverDesktop() {
+  SDL_DisplayMode desktop = {};
+  if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window), &desktop) == 0) {
+    SDL_SetWindowSize(window, desktop.w, desktop.h);
+  }
+  SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
 // The framebuffer of the run's size that the loading screen and the HUD pass draw into.
 void createScaledPicture(int width, int height) {
   scaled.blit = reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(SDL_GL_GetProcAddress("glBlitFramebuffer"));
@@ -111,7 +121,7 @@ void openPresentation(const RunSettings& settings) {
   }
   // Without the run's mode: the whole display, the picture scaled onto it.
   const bool modeSwitched = switchDisplayMode(settings.width, settings.height);
-  if (!modeSwitched) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (!modeSwitched) coverDesktop();
 
   context = SDL_GL_CreateContext(window);
   if (context == nullptr) {

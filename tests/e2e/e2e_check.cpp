@@ -8,6 +8,7 @@
 //   e2e_check onset --recording FILE.s16 --match exact|correlated
 //   e2e_check compare-sound --recording FILE.s16 --reference FILE.s16 --match exact|correlated
 //             [--pause S]
+//   e2e_check compare-seeks --recording FILE.s16 --reference FILE.s16 --start T --events E,...
 //   e2e_check match-loading --image FILE.rgb --size WxH [--up-to P] [--tolerance D]
 //             [--control T]
 //   e2e_check match-frame --image FILE.rgb --size WxH [--fsaa N] --around T [--span S]
@@ -41,6 +42,7 @@ constexpr Command kCommands[] = {
     {"onset", onsetCommand},                {"compare-sound", compareSoundCommand},
     {"match-loading", matchLoadingCommand}, {"match-frame", matchFrameCommand},
     {"count-tones", countTonesCommand},     {"box-colour", boxColourCommand},
+    {"compare-seeks", compareSeeksCommand},
 };
 
 }  // namespace

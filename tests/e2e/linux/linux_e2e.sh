@@ -6,7 +6,8 @@
 #   linux_e2e.sh SCENARIO EXE OUT_DIR CHECK_TOOL
 #
 # Scenarios: launcher_close, launcher_destroyed, loading_escape, loading_right_button,
-# vortex_sound_pause_escape, fractal_to_the_end, fractal_without_audio_server. Screenshots, the recording and logs stay
+# vortex_sound_pause_escape, fractal_to_the_end, fractal_without_audio_server,
+# scaled_full_screen_1280x720, scaled_full_screen_640x480, seek_in_play_and_pause. Screenshots, the recording and logs stay
 # in OUT_DIR. Exit status: 0 passed, 1 failed, 77 skipped (a needed program is missing).
 # The session (display, audio server, waits, screenshots, cleanup) comes from
 # e2e_environment.sh.
@@ -23,8 +24,8 @@ unset SDL_AUDIODRIVER
 # GTK without accessibility bus or settings daemon.
 export NO_AT_BRIDGE=1 GDK_BACKEND=x11
 
-# The screen is larger than the run's 640 x 480, which the presentation then covers at the
-# top-left corner.
+# The screen is larger than the run's 640 x 480 and has no such mode: the presentation
+# covers the whole screen with the picture scaled to 1024 x 768.
 start_linux_display() { start_display 1024x768x24; }
 
 # The launcher: the window titled exactly so.
@@ -39,13 +40,13 @@ wait_for_launcher() {
   fail "the launcher window did not appear"
 }
 
-# The presentation: the process's visible window of the run's size.
+# The presentation: the process's visible window covering the screen.
 wait_for_presentation() {
   local i id geometry
   for i in $(seq 300); do
     for id in $(xdotool search --onlyvisible --pid "$demo_pid" 2>/dev/null); do
       geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/^ *Geometry: //p')
-      if [ "$geometry" = 640x480 ]; then
+      if [ "$geometry" = "${presentation_geometry:-1024x768}" ]; then
         presentation=$id
         note "presentation window $presentation"
         return
@@ -54,16 +55,16 @@ wait_for_presentation() {
     demo_alive || fail "the process ended before its presentation appeared (see $out/demo.log)"
     sleep 0.2
   done
-  fail "no 640 x 480 presentation window after Offend!"
+  fail "no ${presentation_geometry:-1024x768} presentation window after Offend!"
 }
 
-# Screenshot of the screen's top-left 640 x 480 (or of the launcher with "launcher") as PNG
-# and raw RGB.
+# Screenshot of the presentation's picture, scaled back from the screen to the run's
+# 640 x 480 (or of the launcher with "launcher") as PNG and raw RGB.
 screenshot() {
   if [ "${2:-}" = launcher ]; then
     save_screenshot "$1" -window root -crop 300x360+200+200 +repage
   else
-    save_screenshot "$1" -window root -crop 640x480+0+0 +repage
+    save_screenshot "$1" -window root -resize '640x480!'
   fi
 }
 
@@ -114,10 +115,11 @@ check_launcher() {
   echo "Mute: one click marks the box, a second click clears it"
 }
 
-# 640*480, "1x (None)", the sound block option and the scene, then "Offend!".
+# 640*480 (or the resolution `resolution_steps` down from 1280*720), "1x (None)", the sound
+# block option and the scene, then "Offend!".
 start_small_run() {
   local block_key=$1 block_steps=$2 scene_steps=$3
-  choose "$resolution_arrow" Down 6
+  [ "${resolution_steps:-6}" -gt 0 ] && choose "$resolution_arrow" Down "${resolution_steps:-6}"
   choose "$fsaa_arrow" Up 5
   [ "$block_steps" -gt 0 ] && choose "$sfx_arrow" "$block_key" "$block_steps"
   [ "$scene_steps" -gt 0 ] && choose "$scene_arrow" Down "$scene_steps"
@@ -312,9 +314,109 @@ fractal_without_audio_server() {
   echo "PASSED: without an audio server the fallback clock ran the Fractal part to its end, holding while paused"
 }
 
+# A display without the run's mode (one of 1920 x 1080): the presentation covers all of it
+# and shows the loading screen, drawn at the run's size, scaled to fit with its aspect kept
+# and black bars beside it (none when the aspects agree).
+scaled_full_screen() {
+  local run=$1 steps=$2 rw rh
+  rw=${run%x*} rh=${run#*x}
+  start_display 1920x1080x24
+  start_demo
+  wait_for_launcher
+  resolution_steps=$steps presentation_geometry=1920x1080 start_small_run Up 2 0
+  sleep 3
+  demo_alive || fail "the process ended during loading (see $out/demo.log)"
+  save_screenshot screen -window root
+  local pw ph x y
+  read -r pw ph x y < <(awk -v w="$rw" -v h="$rh" 'BEGIN {
+    s = 1920 / w; if (1080 / h < s) s = 1080 / h
+    pw = int(w * s + 0.5); ph = int(h * s + 0.5)
+    print pw, ph, int((1920 - pw) / 2), int((1080 - ph) / 2) }')
+  echo "the ${run} picture should fill ${pw}x${ph} at ($x, $y)"
+  local bar colour bx by bw bh bars=0
+  for bar in "0,0,$x,1080 left" "$((x + pw)),0,$((1920 - x - pw)),1080 right" \
+             "0,0,1920,$y top" "0,$((y + ph)),1920,$((1080 - y - ph)) bottom"; do
+    IFS=, read -r bx by bw bh <<<"${bar%% *}"
+    [ "$bw" -gt 0 ] && [ "$bh" -gt 0 ] || continue  # no bar on that side
+    bars=$((bars + 1))
+    colour=$("$check" box-colour --image "$out/screen.rgb" --size 1920x1080 --box "${bar%% *}")
+    echo "${bar#* } bar: $colour"
+    [ "$(cut -d' ' -f1-4 <<<"$colour")" = "0 0 0 1.0000" ] || fail "the ${bar#* } bar is not black (see $out/screen.png)"
+  done
+  echo "$bars black bars"
+  convert "$out/screen.png" -crop "${pw}x${ph}+${x}+${y}" +repage -resize "${rw}x${rh}!" -depth 8 "rgb:$out/picture.rgb"
+  "$check" match-loading --image "$out/picture.rgb" --size "$run" --up-to 0.76 --tolerance 0.02 ||
+    fail "the scaled picture is not the loading screen at ${run} (see $out/screen.png)"
+  key Escape
+  wait_for_demo_exit 15
+  [ "$demo_rc" -eq 0 ] || fail "Escape during loading gave $demo_rc, not exit code 0"
+  echo "PASSED: the ${run} run covered the 1920 x 1080 display, its picture scaled to ${pw}x${ph} with black bars"
+}
+scaled_full_screen_1280x720() { scaled_full_screen 1280x720 0; }
+scaled_full_screen_640x480() { scaled_full_screen 640x480 6; }
+
+# Seeking from Vortex Scene with sound: Right moves 5 s on while playing, Left 5 s back while
+# paused (the picture stays still, now at the earlier time), Home to the start while playing.
+# After each the screen shows that time's frame, and the recording is the soundtrack going
+# on from each new position.
+seek_in_play_and_pause() {
+  start_linux_display
+  start_audio_server
+  start_demo
+  wait_for_launcher
+  start_small_run Down 1 1
+  wait_for_sound correlated
+  local at_right paused_at at_left at_home shot
+  sleep 3
+  at_right=$(now); key Right; note "Right"
+  sleep 3
+  shot=$(now); screenshot after_right
+  local after_right
+  after_right=$(awk -v s="$sound_started" -v r="$shot" 'BEGIN { printf "%.2f", 28.2 + r - s + 5 }')
+  sleep 1
+  paused_at=$(now); key space; note "paused"
+  sleep 1
+  at_left=$(now); key Left; note "Left while paused"
+  sleep 2
+  screenshot paused_1
+  sleep 1
+  screenshot paused_2
+  local paused_left
+  paused_left=$(awk -v s="$sound_started" -v p="$paused_at" 'BEGIN { printf "%.2f", 28.2 + p - s + 5 - 5 }')
+  key space; note "resumed"
+  sleep 3
+  at_home=$(now); key Home; note "Home"
+  sleep 2.5
+  shot=$(now); screenshot after_home
+  local after_home
+  after_home=$(seconds_between "$at_home" "$shot")
+  sleep 1.5
+  demo_alive || fail "the process ended during the run (see $out/demo.log)"
+  key Escape
+  wait_for_demo_exit 15
+  [ "$demo_rc" -eq 0 ] || fail "Escape gave $demo_rc, not exit code 0"
+  stop_recording
+  same_picture paused_1 paused_2 || fail "the picture moved while paused after Left"
+  "$check" match-frame --image "$out/after_right.rgb" --size 640x480 --fsaa 1 --around "$after_right" --span 1.5 \
+    --step 0.05 --tolerance 0.03 --control "$(awk -v t="$after_right" 'BEGIN { print t - 5 }')" ||
+    fail "after Right the screen does not show the frame near $after_right s (see $out/after_right.png)"
+  "$check" match-frame --image "$out/paused_1.rgb" --size 640x480 --fsaa 1 --around "$paused_left" --span 1.5 \
+    --step 0.05 --tolerance 0.03 --control "$(awk -v t="$paused_left" 'BEGIN { print t + 5 }')" ||
+    fail "after Left while paused the screen does not show the frame near $paused_left s (see $out/paused_1.png)"
+  "$check" match-frame --image "$out/after_home.rgb" --size 640x480 --fsaa 1 --around "$after_home" --span 1.5 \
+    --step 0.05 --tolerance 0.03 --control 40 ||
+    fail "after Home the screen does not show the frame near $after_home s (see $out/after_home.png)"
+  "$check" soundtrack --from 0 --seconds 50 --out "$work/reference.s16" || fail "no reference soundtrack"
+  "$check" compare-seeks --recording "$out/recording.s16" --reference "$work/reference.s16" \
+    --start 28.200000762939453 --events +5,pause,-5,home ||
+    fail "the recording is not the soundtrack going on from each new position"
+  echo "PASSED: Right, Left while paused and Home moved picture and sound together"
+}
+
 case "$scenario" in
   launcher_close | launcher_destroyed | loading_escape | loading_right_button | vortex_sound_pause_escape | \
-    fractal_to_the_end | fractal_without_audio_server)
+    fractal_to_the_end | fractal_without_audio_server | scaled_full_screen_1280x720 | scaled_full_screen_640x480 | \
+    seek_in_play_and_pause)
     "$scenario" ;;
   *) fail "unknown scenario $scenario" ;;
 esac
