@@ -9,6 +9,9 @@
 //   e2e_check compare-sound --recording FILE.s16 --reference FILE.s16 --match exact|correlated
 //             [--pause S]
 //   e2e_check compare-seeks --recording FILE.s16 --reference FILE.s16 --start T --events E,...
+//   e2e_check grab-screen --out FILE.rgb
+//   e2e_check sync-offset --recording FILE.s16 --reference FILE.s16 --start T
+//             --recording-clock FILE --shots WALL:FRAME_TIME,... [--limit S]
 //   e2e_check match-loading --image FILE.rgb --size WxH [--up-to P] [--tolerance D]
 //             [--control T]
 //   e2e_check match-frame --image FILE.rgb --size WxH [--fsaa N] --around T [--span S]
@@ -42,7 +45,8 @@ constexpr Command kCommands[] = {
     {"onset", onsetCommand},                {"compare-sound", compareSoundCommand},
     {"match-loading", matchLoadingCommand}, {"match-frame", matchFrameCommand},
     {"count-tones", countTonesCommand},     {"box-colour", boxColourCommand},
-    {"compare-seeks", compareSeeksCommand},
+    {"compare-seeks", compareSeeksCommand}, {"grab-screen", grabScreenCommand},
+    {"sync-offset", syncOffsetCommand},
 };
 
 }  // namespace

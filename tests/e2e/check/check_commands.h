@@ -22,3 +22,7 @@ int countTonesCommand(const Options& options);
 
 // colour_checks.cpp
 int boxColourCommand(const Options& options);
+
+// sync_checks.cpp
+int grabScreenCommand(const Options& options);
+int syncOffsetCommand(const Options& options);

@@ -7,7 +7,8 @@
 #
 # Scenarios: launcher_close, launcher_destroyed, loading_escape, loading_right_button,
 # vortex_sound_pause_escape, fractal_to_the_end, fractal_without_audio_server,
-# scaled_full_screen_1280x720, scaled_full_screen_640x480, seek_in_play_and_pause. Screenshots, the recording and logs stay
+# scaled_full_screen_1280x720, scaled_full_screen_640x480, seek_in_play_and_pause,
+# picture_in_sync_with_sound. Screenshots, the recording and logs stay
 # in OUT_DIR. Exit status: 0 passed, 1 failed, 77 skipped (a needed program is missing).
 # The session (display, audio server, waits, screenshots, cleanup) comes from
 # e2e_environment.sh.
@@ -136,6 +137,20 @@ start_small_run() {
 }
 
 key() { xdotool key "$1"; }
+
+# Waits until the screen changes between two screenshots: the production's frames, no longer
+# the finished loading screen (whose first scene frame may take a while on a busy machine).
+wait_for_moving_picture() {
+  local i
+  screenshot moving_a
+  for i in $(seq 600); do
+    sleep 0.2
+    screenshot moving_b
+    same_picture moving_a moving_b || { note "the picture moves"; return; }
+    demo_alive || fail "the process ended before its picture moved (see $out/demo.log)"
+  done
+  fail "the picture did not move within two minutes of the sound"
+}
 
 # ---- Scenarios ---------------------------------------------------------------------------
 
@@ -366,6 +381,7 @@ seek_in_play_and_pause() {
   wait_for_launcher
   start_small_run Down 1 1
   wait_for_sound correlated
+  wait_for_moving_picture
   local at_right paused_at at_left at_home shot
   sleep 3
   at_right=$(now); key Right; note "Right"
@@ -413,10 +429,57 @@ seek_in_play_and_pause() {
   echo "PASSED: Right, Left while paused and Home moved picture and sound together"
 }
 
+# The picture in sync with the sound, from Vortex Scene: screenshots at exactly known
+# moments show frames whose times are those of the sound the audio server played at those
+# moments, within 20 ms (the median over the shots). The recording's size is read every few
+# milliseconds, which ties its frames to real time.
+picture_in_sync_with_sound() {
+  start_linux_display
+  recorder_latency_msec=5 start_audio_server
+  ( while :; do echo "$(date +%s.%N) $(stat -c %s "$out/recording.s16")"; sleep 0.003; done ) \
+    >"$out/recording_clock.txt" 2>/dev/null &
+  local sampler=$!
+  start_demo
+  wait_for_launcher
+  start_small_run Down 1 1
+  wait_for_sound correlated
+  wait_for_moving_picture
+  sleep 1
+  local i grab shots=() wall around best
+  for i in 1 2 3 4 5 6 7; do
+    grab=$("$check" grab-screen --out "$work/grab.rgb") || fail "no screenshot"
+    wall=${grab%% *}
+    convert -size "$(cut -d' ' -f2 <<<"$grab")x$(cut -d' ' -f3 <<<"$grab")" -depth 8 "rgb:$work/grab.rgb" \
+      -resize '640x480!' -depth 8 "rgb:$out/sync_$i.rgb"
+    shots+=("$wall")
+    sleep 0.37
+  done
+  sleep 0.5
+  key Escape
+  wait_for_demo_exit 15
+  kill "$sampler" 2>/dev/null
+  stop_recording
+  [ "$demo_rc" -eq 0 ] || fail "Escape gave $demo_rc, not exit code 0"
+  local list=""
+  for i in 1 2 3 4 5 6 7; do
+    wall=${shots[$((i - 1))]}
+    around=$(awk -v s="$sound_started" -v w="$wall" 'BEGIN { printf "%.2f", 28.2 + w - s }')
+    best=$("$check" match-frame --image "$out/sync_$i.rgb" --size 640x480 --fsaa 1 --around "$around" --span 1.2 \
+      --step 0.05 --tolerance 0.03 | sed -n 's/^match-frame: best frame time \([0-9.]*\) s.*/\1/p')
+    [ -n "$best" ] || fail "screenshot $i does not show a frame of the production near $around s"
+    list+="${list:+,}$wall:$best"
+  done
+  "$check" soundtrack --from 0 --seconds 45 --out "$work/reference.s16" || fail "no reference soundtrack"
+  "$check" sync-offset --recording "$out/recording.s16" --reference "$work/reference.s16" \
+    --start 28.200000762939453 --recording-clock "$out/recording_clock.txt" --shots "$list" --limit 0.02 ||
+    fail "the picture is not in sync with the sound"
+  echo "PASSED: the frames on screen are those of the sound heard at the same moments"
+}
+
 case "$scenario" in
   launcher_close | launcher_destroyed | loading_escape | loading_right_button | vortex_sound_pause_escape | \
     fractal_to_the_end | fractal_without_audio_server | scaled_full_screen_1280x720 | scaled_full_screen_640x480 | \
-    seek_in_play_and_pause)
+    seek_in_play_and_pause | picture_in_sync_with_sound)
     "$scenario" ;;
   *) fail "unknown scenario $scenario" ;;
 esac

@@ -7,7 +7,8 @@
 #   wine_e2e.sh SCENARIO EXE OUT_DIR CHECK_TOOL
 #
 # Scenarios: launcher_close, loading_escape, loading_right_button, old_gl_message_box,
-# vortex_sound_escape, fractal_with_sound, fractal_without_audio_server. Screenshots, the
+# vortex_sound_escape, fractal_with_sound, fractal_without_audio_server,
+# seek_in_play_and_pause. Screenshots, the
 # recording and logs stay in OUT_DIR.
 # Exit status: 0 passed, 1 failed, 77 skipped (a needed program is not installed). The
 # session (display, audio server, waits, screenshots, cleanup) comes from e2e_environment.sh.
@@ -340,6 +341,76 @@ vortex_sound_escape() {
   echo "PASSED: Vortex Scene played with its soundtrack, paused and resumed, and Escape ended it with 0"
 }
 
+# Seeking from Vortex Scene with sound: Right moves 5 s on while playing, Left 5 s back while
+# paused (the picture stays still, now at the earlier time), Home to the start while playing.
+# After each the screen shows that time's frame, and the recording is the soundtrack going
+# on from each new position (the device is reset and written from the new frame).
+seek_in_play_and_pause() {
+  start_wine_display
+  start_wine_prefix
+  start_audio_server
+  start_demo
+  open_launcher
+  choose_small_run Down 1 1
+  press_offend
+  wait_for_sound exact
+  # The production's frames, no longer the finished loading screen (whose first scene frame
+  # may take a while on a busy machine).
+  local i
+  screenshot moving_a root 640 480 >/dev/null
+  for i in $(seq 600); do
+    sleep 0.2
+    screenshot moving_b root 640 480 >/dev/null
+    cmp -s "$out/moving_a.rgb" "$out/moving_b.rgb" || break
+  done
+  note "the picture moves"
+  local shot paused_at
+  sleep 3
+  press_key Right; note "Right"
+  sleep 3
+  shot=$(now); screenshot after_right root 640 480 >/dev/null
+  local after_right
+  after_right=$(awk -v s="$sound_started" -v r="$shot" 'BEGIN { printf "%.2f", 28.2 + r - s + 5 }')
+  sleep 1
+  press_key space; paused_at=$(now); note "paused"
+  sleep 1
+  press_key Left; note "Left while paused"
+  sleep 2
+  screenshot paused_1 root 640 480 >/dev/null
+  sleep 1
+  screenshot paused_2 root 640 480 >/dev/null
+  local paused_left
+  paused_left=$(awk -v s="$sound_started" -v p="$paused_at" 'BEGIN { printf "%.2f", 28.2 + p - s }')
+  press_key space; note "resumed"
+  sleep 3
+  local at_home after_home
+  press_key Home; at_home=$(now); note "Home"
+  sleep 2.5
+  shot=$(now); screenshot after_home root 640 480 >/dev/null
+  after_home=$(seconds_between "$at_home" "$shot")
+  sleep 1.5
+  demo_alive || fail "the process ended during the run (see $out/demo.log)"
+  press_key Escape
+  wait_for_demo_exit 15
+  [ "$demo_rc" -eq 0 ] || fail "Escape gave $demo_rc, not exit code 0"
+  stop_recording
+  cmp -s "$out/paused_1.rgb" "$out/paused_2.rgb" || fail "the picture moved while paused after Left"
+  "$check" match-frame --image "$out/after_right.rgb" --size 640x480 --fsaa 1 --around "$after_right" --span 2 \
+    --step 0.05 --tolerance 0.03 --control "$(awk -v t="$after_right" 'BEGIN { print t - 5 }')" ||
+    fail "after Right the screen does not show the frame near $after_right s (see $out/after_right.png)"
+  "$check" match-frame --image "$out/paused_1.rgb" --size 640x480 --fsaa 1 --around "$paused_left" --span 2 \
+    --step 0.05 --tolerance 0.03 --control "$(awk -v t="$paused_left" 'BEGIN { print t + 5 }')" ||
+    fail "after Left while paused the screen does not show the frame near $paused_left s (see $out/paused_1.png)"
+  "$check" match-frame --image "$out/after_home.rgb" --size 640x480 --fsaa 1 --around "$after_home" --span 2 \
+    --step 0.05 --tolerance 0.03 --control 40 ||
+    fail "after Home the screen does not show the frame near $after_home s (see $out/after_home.png)"
+  "$check" soundtrack --from 0 --seconds 50 --out "$work/reference.s16" || fail "no reference soundtrack"
+  "$check" compare-seeks --recording "$out/recording.s16" --reference "$work/reference.s16" \
+    --start 28.200000762939453 --events +5,pause,-5,home ||
+    fail "the recording is not the soundtrack going on from each new position"
+  echo "PASSED: Right, Left while paused and Home moved picture and sound together"
+}
+
 # No audio server: the device does not open and the fallback clock carries the run to 100 s.
 fractal_without_audio_server() {
   start_wine_display
@@ -389,7 +460,7 @@ old_gl_message_box() {
 
 case "$scenario" in
   launcher_close | loading_escape | loading_right_button | fractal_with_sound | fractal_without_audio_server | \
-    old_gl_message_box | vortex_sound_escape)
+    old_gl_message_box | vortex_sound_escape | seek_in_play_and_pause)
     "$scenario" ;;
   *) fail "unknown scenario $scenario" ;;
 esac

@@ -1,0 +1,61 @@
+#include "host/software_gl_notice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "base/debug_log.h"
+#include "gl/gl_api.h"
+
+namespace {
+
+// Measured on llvmpipe: seconds of one core per million pixels of a frame, for the passes
+// (scene, post, HUD text) and for each resolve sample.
+constexpr double kCoreSecondsPerMegapixel = 1.0;
+constexpr double kCoreSecondsPerMegapixelSample = 0.05;
+
+// The cores llvmpipe draws with: LP_NUM_THREADS when set, else every core.
+int softwareRendererThreads() {
+  const char* configured = std::getenv("LP_NUM_THREADS");
+  if (configured != nullptr && std::atoi(configured) > 0) return std::atoi(configured);
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
+bool isSoftwareRenderer(const char* renderer) {
+  if (renderer == nullptr) return false;
+  for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR", "GDI Generic"}) {
+    if (std::strstr(renderer, name) != nullptr) return true;
+  }
+  return false;
+}
+
+double expectedSoftwareFramesPerSecond(int width, int height, int fsaaSamples, int threads) {
+  const double megapixels = static_cast<double>(width) * height / 1e6;
+  const double coreSeconds =
+      megapixels * (kCoreSecondsPerMegapixel + kCoreSecondsPerMegapixelSample * fsaaSamples);
+  return std::max(1, threads) / coreSeconds;
+}
+
+std::string softwareGlNotice(const char* renderer, const RunSettings& settings, int threads) {
+  const double fps =
+      expectedSoftwareFramesPerSecond(settings.width, settings.height, settings.fsaaSamples, threads);
+  const double smallFps = expectedSoftwareFramesPerSecond(640, 360, 1, threads);
+  char line[512];
+  std::snprintf(line, sizeof line,
+                "Software OpenGL (%s) on %d cores: expect about %.1f frames per second at %d x %d "
+                "with FSAA %d; FSAA 1x (None) and a smaller resolution help (about %.0f at "
+                "640 x 360), and LP_NUM_THREADS sets the cores it uses.\n",
+                renderer, threads, fps, settings.width, settings.height, settings.fsaaSamples, smallFps);
+  return line;
+}
+
+void reportSoftwareGl(const RunSettings& settings) {
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (!isSoftwareRenderer(renderer)) return;
+  writeDebugLog(softwareGlNotice(renderer, settings, softwareRendererThreads()).c_str());
+}
