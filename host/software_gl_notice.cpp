@@ -12,10 +12,11 @@
 
 namespace {
 
-// Measured on llvmpipe: seconds of one core per million pixels of a frame, for the passes
-// (scene, post, HUD text) and for each resolve sample.
-constexpr double kCoreSecondsPerMegapixel = 1.0;
-constexpr double kCoreSecondsPerMegapixelSample = 0.05;
+// Seconds of one core per million pixels of a frame on llvmpipe (Mesa 22.3), over the three
+// scenes: for the passes (scene, post, HUD text) and for each resolve sample. A rough
+// figure: the scenes differ by a factor of two, and so do machines.
+constexpr double kCoreSecondsPerMegapixel = 2.5;
+constexpr double kCoreSecondsPerMegapixelSample = 0.1;
 
 // The cores llvmpipe draws with: LP_NUM_THREADS when set, else every core.
 int softwareRendererThreads() {

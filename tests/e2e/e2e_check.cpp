@@ -12,10 +12,10 @@
 //   e2e_check grab-screen --out FILE.rgb
 //   e2e_check sync-offset --recording FILE.s16 --reference FILE.s16 --start T
 //             --recording-clock FILE --shots WALL:FRAME_TIME,... [--limit S]
-//   e2e_check match-loading --image FILE.rgb --size WxH [--up-to P] [--tolerance D]
-//             [--control T]
-//   e2e_check match-frame --image FILE.rgb --size WxH [--fsaa N] --around T [--span S]
-//             [--step S] [--tolerance D] [--control T]
+//   e2e_check match-loading --image FILE.rgb --size WxH [--shown-as WxH] [--up-to P]
+//             [--tolerance D] [--control T]
+//   e2e_check match-frame --image FILE.rgb --size WxH [--shown-as WxH] [--fsaa N] --around T
+//             [--span S] [--step S] [--tolerance D] [--control T]
 //   e2e_check count-tones --image FILE.rgb --size WxH --box X,Y,W,H
 //   e2e_check box-colour --image FILE.rgb --size WxH --box X,Y,W,H
 //

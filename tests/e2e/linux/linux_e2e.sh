@@ -59,15 +59,17 @@ wait_for_presentation() {
   fail "no ${presentation_geometry:-1024x768} presentation window after Offend!"
 }
 
-# Screenshot of the presentation's picture, scaled back from the screen to the run's
-# 640 x 480 (or of the launcher with "launcher") as PNG and raw RGB.
+# Screenshot of the whole screen (or of the launcher with "launcher") as PNG and raw RGB.
+# The checks draw the run's 640 x 480 picture and scale it onto the screen as the
+# presentation does (--shown-as).
 screenshot() {
   if [ "${2:-}" = launcher ]; then
     save_screenshot "$1" -window root -crop 300x360+200+200 +repage
   else
-    save_screenshot "$1" -window root -resize '640x480!'
+    save_screenshot "$1" -window root
   fi
 }
+shown_as=(--shown-as 1024x768)
 
 # The Mute box's square, 16 x 16 pixels at client (14, 42) of the launcher at (200, 200).
 mute_square() {
@@ -186,7 +188,7 @@ start_and_see_loading() {
   sleep 3
   demo_alive || fail "the process ended during loading (see $out/demo.log)"
   screenshot loading
-  "$check" match-loading --image "$out/loading.rgb" --size 640x480 --up-to 0.76 --tolerance 0.01 ||
+  "$check" match-loading --image "$out/loading.rgb" --size 640x480 "${shown_as[@]}" --up-to 0.76 --tolerance 0.01 ||
     fail "the screen does not show the loading screen (see $out/loading.png)"
 }
 
@@ -259,7 +261,7 @@ vortex_sound_pause_escape() {
   "$check" compare-sound --recording "$out/recording.s16" --reference "$work/reference.s16" \
     --match correlated --pause "$pause_length" ||
     fail "the recording is not the soundtrack from 28.2 s with a pause of $pause_length s"
-  "$check" match-frame --image "$out/frame.rgb" --size 640x480 --fsaa 1 --around "$around" --span 1.5 \
+  "$check" match-frame --image "$out/frame.rgb" --size 640x480 "${shown_as[@]}" --fsaa 1 --around "$around" --span 1.5 \
     --step 0.05 --tolerance 0.03 ||
     fail "the screen does not show the production's frame near $around s (see $out/frame.png)"
   echo "PASSED: Vortex Scene played its soundtrack and frames, paused and resumed, Escape ended with 0"
@@ -359,8 +361,9 @@ scaled_full_screen() {
     [ "$(cut -d' ' -f1-4 <<<"$colour")" = "0 0 0 1.0000" ] || fail "the ${bar#* } bar is not black (see $out/screen.png)"
   done
   echo "$bars black bars"
-  convert "$out/screen.png" -crop "${pw}x${ph}+${x}+${y}" +repage -resize "${rw}x${rh}!" -depth 8 "rgb:$out/picture.rgb"
-  "$check" match-loading --image "$out/picture.rgb" --size "$run" --up-to 0.76 --tolerance 0.02 ||
+  # The picture between them: the loading screen at the run's size, scaled so.
+  "$check" match-loading --image "$out/screen.rgb" --size "$run" --shown-as 1920x1080 --up-to 0.76 \
+    --tolerance 0.01 ||
     fail "the scaled picture is not the loading screen at ${run} (see $out/screen.png)"
   key Escape
   wait_for_demo_exit 15
@@ -413,13 +416,13 @@ seek_in_play_and_pause() {
   [ "$demo_rc" -eq 0 ] || fail "Escape gave $demo_rc, not exit code 0"
   stop_recording
   same_picture paused_1 paused_2 || fail "the picture moved while paused after Left"
-  "$check" match-frame --image "$out/after_right.rgb" --size 640x480 --fsaa 1 --around "$after_right" --span 1.5 \
+  "$check" match-frame --image "$out/after_right.rgb" --size 640x480 "${shown_as[@]}" --fsaa 1 --around "$after_right" --span 1.5 \
     --step 0.05 --tolerance 0.03 --control "$(awk -v t="$after_right" 'BEGIN { print t - 5 }')" ||
     fail "after Right the screen does not show the frame near $after_right s (see $out/after_right.png)"
-  "$check" match-frame --image "$out/paused_1.rgb" --size 640x480 --fsaa 1 --around "$paused_left" --span 1.5 \
+  "$check" match-frame --image "$out/paused_1.rgb" --size 640x480 "${shown_as[@]}" --fsaa 1 --around "$paused_left" --span 1.5 \
     --step 0.05 --tolerance 0.03 --control "$(awk -v t="$paused_left" 'BEGIN { print t + 5 }')" ||
     fail "after Left while paused the screen does not show the frame near $paused_left s (see $out/paused_1.png)"
-  "$check" match-frame --image "$out/after_home.rgb" --size 640x480 --fsaa 1 --around "$after_home" --span 1.5 \
+  "$check" match-frame --image "$out/after_home.rgb" --size 640x480 "${shown_as[@]}" --fsaa 1 --around "$after_home" --span 1.5 \
     --step 0.05 --tolerance 0.03 --control 40 ||
     fail "after Home the screen does not show the frame near $after_home s (see $out/after_home.png)"
   "$check" soundtrack --from 0 --seconds 50 --out "$work/reference.s16" || fail "no reference soundtrack"
@@ -447,11 +450,8 @@ picture_in_sync_with_sound() {
   sleep 1
   local i grab shots=() wall around best
   for i in 1 2 3 4 5 6 7; do
-    grab=$("$check" grab-screen --out "$work/grab.rgb") || fail "no screenshot"
-    wall=${grab%% *}
-    convert -size "$(cut -d' ' -f2 <<<"$grab")x$(cut -d' ' -f3 <<<"$grab")" -depth 8 "rgb:$work/grab.rgb" \
-      -resize '640x480!' -depth 8 "rgb:$out/sync_$i.rgb"
-    shots+=("$wall")
+    grab=$("$check" grab-screen --out "$out/sync_$i.rgb") || fail "no screenshot"
+    shots+=("${grab%% *}")
     sleep 0.37
   done
   sleep 0.5
@@ -464,7 +464,7 @@ picture_in_sync_with_sound() {
   for i in 1 2 3 4 5 6 7; do
     wall=${shots[$((i - 1))]}
     around=$(awk -v s="$sound_started" -v w="$wall" 'BEGIN { printf "%.2f", 28.2 + w - s }')
-    best=$("$check" match-frame --image "$out/sync_$i.rgb" --size 640x480 --fsaa 1 --around "$around" --span 1.2 \
+    best=$("$check" match-frame --image "$out/sync_$i.rgb" --size 640x480 "${shown_as[@]}" --fsaa 1 --around "$around" --span 1.2 \
       --step 0.05 --tolerance 0.03 | sed -n 's/^match-frame: best frame time \([0-9.]*\) s.*/\1/p')
     [ -n "$best" ] || fail "screenshot $i does not show a frame of the production near $around s"
     list+="${list:+,}$wall:$best"
