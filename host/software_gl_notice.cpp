@@ -45,13 +45,26 @@ double expectedSoftwareFramesPerSecond(int width, int height, int fsaaSamples, i
 std::string softwareGlNotice(const char* renderer, const RunSettings& settings, int threads) {
   const double fps =
       expectedSoftwareFramesPerSecond(settings.width, settings.height, settings.fsaaSamples, threads);
-  const double smallFps = expectedSoftwareFramesPerSecond(640, 360, 1, threads);
-  char line[512];
+  // What helps from these settings: fewer resolve samples, fewer pixels, more cores.
+  std::string help;
+  if (settings.fsaaSamples > 1) {
+    char text[96];
+    std::snprintf(text, sizeof text, "FSAA 1x (None) gives about %.1f",
+                  expectedSoftwareFramesPerSecond(settings.width, settings.height, 1, threads));
+    help += text;
+  }
+  if (static_cast<double>(settings.width) * settings.height > 640.0 * 360.0) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%s640 x 360 with FSAA 1x about %.0f", help.empty() ? "" : ", ",
+                  expectedSoftwareFramesPerSecond(640, 360, 1, threads));
+    help += text;
+  }
+  help += help.empty() ? "LP_NUM_THREADS sets the cores it uses" : "; LP_NUM_THREADS sets the cores it uses";
+  char line[640];
   std::snprintf(line, sizeof line,
                 "Software OpenGL (%s) on %d cores: expect about %.1f frames per second at %d x %d "
-                "with FSAA %d; FSAA 1x (None) and a smaller resolution help (about %.0f at "
-                "640 x 360), and LP_NUM_THREADS sets the cores it uses.\n",
-                renderer, threads, fps, settings.width, settings.height, settings.fsaaSamples, smallFps);
+                "with FSAA %d; %s.\n",
+                renderer, threads, fps, settings.width, settings.height, settings.fsaaSamples, help.c_str());
   return line;
 }
 

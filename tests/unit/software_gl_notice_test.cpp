@@ -40,9 +40,21 @@ TEST(SoftwareGlNotice, OneLineWithTheSettingsAndWhatHelps) {
   const std::string line = softwareGlNotice("llvmpipe (LLVM 15.0.6, 256 bits)", settings, 4);
   EXPECT_EQ(line.find('\n'), line.size() - 1);
   for (const char* part : {"llvmpipe (LLVM 15.0.6, 256 bits)", "4 cores", "1920 x 1080", "FSAA 25",
-                           "FSAA 1x (None)", "LP_NUM_THREADS"}) {
+                           "FSAA 1x (None) gives", "640 x 360", "LP_NUM_THREADS"}) {
     EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
   }
+}
+
+// Advice only for what can still be lowered.
+TEST(SoftwareGlNotice, AdvisesOnlyWhatTheSettingsStillAllow) {
+  RunSettings settings;
+  settings.width = 640;
+  settings.height = 360;
+  settings.fsaaSamples = 1;
+  const std::string line = softwareGlNotice("llvmpipe", settings, 8);
+  EXPECT_EQ(line.find("FSAA 1x (None) gives"), std::string::npos) << line;
+  EXPECT_EQ(line.find("with FSAA 1x about"), std::string::npos) << line;
+  EXPECT_NE(line.find("LP_NUM_THREADS"), std::string::npos) << line;
 }
 
 }  // namespace
