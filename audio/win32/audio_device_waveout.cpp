@@ -45,6 +45,8 @@ void writeFrames(const int16_t* frames, uint32_t frameCount, bool holdPaused) {
   waveOutPrepareHeader(device, &header, sizeof(WAVEHDR));
   if (holdPaused) waveOutPause(device);
   waveOutWrite(device, &header, sizeof(WAVEHDR));
+  // Some implementations (Wine's) start a paused device on a write: hold it again.
+  if (holdPaused) waveOutPause(device);
 }
 
 void playFrames(const int16_t* frames, uint32_t frameCount) {

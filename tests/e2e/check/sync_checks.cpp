@@ -1,22 +1,28 @@
 // The sync checks: screenshots taken at exactly known moments, and the offset between the
 // frame they show and the sound the audio server recorded at those moments.
 //
-//   e2e_check grab-screen --out FILE.rgb
-//     Takes the root window and prints "WALL WIDTH HEIGHT", WALL being the real time in
-//     seconds midway through the capture (the X server copies the image at one moment).
+//   e2e_check grab-screen --out PREFIX [--count N]
+//     Takes the root window N times as fast as it can and keeps each picture that differs
+//     from the one before as PREFIXk.rgb; prints "FILE BEFORE AT WIDTH HEIGHT" for each:
+//     the real times (seconds, midway through each capture) of the grab before, which did
+//     not show it yet, and of the first grab that did. The main loop reads the clock right
+//     after it has shown a frame, so a frame's clock was read when the frame before it
+//     arrived on the screen.
 //   e2e_check sync-offset --recording FILE.s16 --reference FILE.s16 --start T
 //             --recording-clock FILE --shots WALL:FRAME_TIME,... [--limit S]
-//     The recording clock holds lines "WALL BYTES": the recording's size at real times. The
-//     earliest of WALL - BYTES / 176400 is the real time of the recording's first frame.
-//     The recorded sound is aligned with the reference (the soundtrack from 0 s) where it
-//     starts, at T s; each shot's frame time is then compared with the soundtrack time that
-//     was heard at its moment. Prints each offset (picture minus sound) and their median;
-//     passes when the median lies within --limit (0.02 unless given).
+//     The recording clock holds lines "WALL BYTES": the recording's size at real times;
+//     the earliest WALL - BYTES / 176400 of the readings within a second of a moment is the
+//     real time of the recording's first frame as seen then. The recorded sound is aligned
+//     with the reference (the soundtrack from 0 s) where it starts, at T s; each shot's
+//     frame time is compared with the soundtrack time heard at the shot's WALL (the moment
+//     the frame's clock was read). Prints each offset (picture minus sound) and their
+//     median; passes when the median lies within --limit (0.02 unless given).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -51,29 +57,45 @@ double correlate(const std::vector<float>& a, long ai, const std::vector<float>&
 
 int grabScreenCommand(const Options& options) {
   const auto out = option(options, "--out");
-  if (!out) return fail("grab-screen needs --out FILE.rgb");
+  const auto count = numberOption(options, "--count", 1);
+  if (!out || !count || *count < 1) return fail("grab-screen needs --out PREFIX [--count N]");
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return fail("no X display");
   const Window root = DefaultRootWindow(display);
   XWindowAttributes attributes;
   XGetWindowAttributes(display, root, &attributes);
-  const double before = wallSeconds();
-  XImage* image = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-  const double after = wallSeconds();
-  if (image == nullptr) return fail("the screen could not be read");
-  std::ofstream file(*out, std::ios::binary);
-  for (int y = 0; y < attributes.height; ++y) {
-    for (int x = 0; x < attributes.width; ++x) {
-      const unsigned long pixel = XGetPixel(image, x, y);
-      file.put(static_cast<char>((pixel >> 16) & 0xFF));
-      file.put(static_cast<char>((pixel >> 8) & 0xFF));
-      file.put(static_cast<char>(pixel & 0xFF));
+  const int w = attributes.width, h = attributes.height;
+  std::vector<char> previous;
+  double previousWall = 0;
+  int saved = 0;
+  for (int i = 0; i < static_cast<int>(*count); ++i) {
+    const double before = wallSeconds();
+    XImage* image = XGetImage(display, root, 0, 0, w, h, AllPlanes, ZPixmap);
+    const double wall = 0.5 * (before + wallSeconds());
+    if (image == nullptr) return fail("the screen could not be read");
+    const size_t bytes = static_cast<size_t>(image->bytes_per_line) * h;
+    // Only a picture that differs from the one before is kept: it reached the screen
+    // between the two grabs.
+    if (previous.size() != bytes || std::memcmp(previous.data(), image->data, bytes) != 0) {
+      const std::string path = *out + std::to_string(saved) + ".rgb";
+      std::ofstream file(path, std::ios::binary);
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          const unsigned long pixel = XGetPixel(image, x, y);
+          file.put(static_cast<char>((pixel >> 16) & 0xFF));
+          file.put(static_cast<char>((pixel >> 8) & 0xFF));
+          file.put(static_cast<char>(pixel & 0xFF));
+        }
+      }
+      previous.assign(image->data, image->data + bytes);
+      std::printf("%s %.4f %.4f %d %d\n", path.c_str(), i == 0 ? wall : previousWall, wall, w, h);
+      ++saved;
     }
+    previousWall = wall;
+    XDestroyImage(image);
   }
-  XDestroyImage(image);
   XCloseDisplay(display);
-  std::printf("%.4f %d %d\n", 0.5 * (before + after), attributes.width, attributes.height);
-  return file ? 0 : 2;
+  return 0;
 }
 
 int syncOffsetCommand(const Options& options) {
@@ -86,15 +108,23 @@ int syncOffsetCommand(const Options& options) {
   if (!recordingPath || !referencePath || !clockPath || !start || !limit || shotsText.empty()) {
     return fail("sync-offset needs --recording, --reference, --start, --recording-clock and --shots");
   }
-  // The real time of the recording's first frame.
+  // The recording clock: the real time of the recording's first frame, as the readings
+  // near each moment give it (a recorder starved of time loses pieces, which moves it).
   std::ifstream clock(*clockPath);
-  double wall = 0, bytes = 0, firstFrameWall = 1e300;
-  int clockLines = 0;
+  std::vector<std::pair<double, double>> readings;  // wall, wall - recorded seconds
+  double wall = 0, bytes = 0;
   while (clock >> wall >> bytes) {
-    if (bytes > 0) firstFrameWall = std::min(firstFrameWall, wall - bytes / (4.0 * kRate));
-    ++clockLines;
+    if (bytes > 0) readings.emplace_back(wall, wall - bytes / (4.0 * kRate));
   }
-  if (firstFrameWall > 1e299) return fail("the recording clock holds no growing recording");
+  if (readings.empty()) return fail("the recording clock holds no growing recording");
+  const int clockLines = static_cast<int>(readings.size());
+  auto firstFrameWallNear = [&](double moment) {
+    double earliest = 1e300;
+    for (const auto& [at, start] : readings) {
+      if (std::fabs(at - moment) <= 1.0) earliest = std::min(earliest, start);
+    }
+    return earliest;
+  };
 
   const std::vector<float> recording = toMono(readSamples(*recordingPath));
   const std::vector<float> reference = toMono(readSamples(*referencePath));
@@ -128,6 +158,8 @@ int syncOffsetCommand(const Options& options) {
     if (colon == std::string::npos) return fail("a shot is WALL:FRAME_TIME, not " + shot);
     const double shotWall = std::stod(shot.substr(0, colon));
     const double frameTime = std::stod(shot.substr(colon + 1));
+    const double firstFrameWall = firstFrameWallNear(shotWall);
+    if (firstFrameWall > 1e299) return fail("no recording clock reading near a shot");
     const double heardFrame = (shotWall - firstFrameWall) * kRate;
     const double soundTime = *start + (heardFrame - aligned) / kRate;
     offsets.push_back(frameTime - soundTime);

@@ -417,13 +417,13 @@ seek_in_play_and_pause() {
   stop_recording
   same_picture paused_1 paused_2 || fail "the picture moved while paused after Left"
   "$check" match-frame --image "$out/after_right.rgb" --size 640x480 "${shown_as[@]}" --fsaa 1 --around "$after_right" --span 1.5 \
-    --step 0.05 --tolerance 0.03 --control "$(awk -v t="$after_right" 'BEGIN { print t - 5 }')" ||
+    --step 0.01 --tolerance 0.03 --control "$(awk -v t="$after_right" 'BEGIN { print t - 5 }')" ||
     fail "after Right the screen does not show the frame near $after_right s (see $out/after_right.png)"
   "$check" match-frame --image "$out/paused_1.rgb" --size 640x480 "${shown_as[@]}" --fsaa 1 --around "$paused_left" --span 1.5 \
-    --step 0.05 --tolerance 0.03 --control "$(awk -v t="$paused_left" 'BEGIN { print t + 5 }')" ||
+    --step 0.01 --tolerance 0.03 --control "$(awk -v t="$paused_left" 'BEGIN { print t + 5 }')" ||
     fail "after Left while paused the screen does not show the frame near $paused_left s (see $out/paused_1.png)"
   "$check" match-frame --image "$out/after_home.rgb" --size 640x480 "${shown_as[@]}" --fsaa 1 --around "$after_home" --span 1.5 \
-    --step 0.05 --tolerance 0.03 --control 40 ||
+    --step 0.01 --tolerance 0.03 --control 40 ||
     fail "after Home the screen does not show the frame near $after_home s (see $out/after_home.png)"
   "$check" soundtrack --from 0 --seconds 50 --out "$work/reference.s16" || fail "no reference soundtrack"
   "$check" compare-seeks --recording "$out/recording.s16" --reference "$work/reference.s16" \
@@ -432,10 +432,11 @@ seek_in_play_and_pause() {
   echo "PASSED: Right, Left while paused and Home moved picture and sound together"
 }
 
-# The picture in sync with the sound, from Vortex Scene: screenshots at exactly known
-# moments show frames whose times are those of the sound the audio server played at those
-# moments, within 20 ms (the median over the shots). The recording's size is read every few
-# milliseconds, which ties its frames to real time.
+# The picture in sync with the sound, from Vortex Scene: the screen is read as fast as it
+# can be for a few seconds; each new frame's time is compared with the soundtrack time that
+# the audio server played when its clock was read (when the frame before it arrived), and
+# the median offset is within 20 ms. The recording's size is read every few milliseconds,
+# which ties its frames to real time.
 picture_in_sync_with_sound() {
   start_linux_display
   recorder_latency_msec=5 start_audio_server
@@ -448,32 +449,36 @@ picture_in_sync_with_sound() {
   wait_for_sound correlated
   wait_for_moving_picture
   sleep 1
-  local i grab shots=() wall around best
-  for i in 1 2 3 4 5 6 7; do
-    grab=$("$check" grab-screen --out "$out/sync_$i.rgb") || fail "no screenshot"
-    shots+=("${grab%% *}")
-    sleep 0.37
-  done
+  "$check" grab-screen --out "$out/sync_" --count 150 >"$out/grabs.txt" || fail "no screenshots"
   sleep 0.5
   key Escape
   wait_for_demo_exit 15
   kill "$sampler" 2>/dev/null
   stop_recording
   [ "$demo_rc" -eq 0 ] || fail "Escape gave $demo_rc, not exit code 0"
-  local list=""
-  for i in 1 2 3 4 5 6 7; do
-    wall=${shots[$((i - 1))]}
-    around=$(awk -v s="$sound_started" -v w="$wall" 'BEGIN { printf "%.2f", 28.2 + w - s }')
-    best=$("$check" match-frame --image "$out/sync_$i.rgb" --size 640x480 "${shown_as[@]}" --fsaa 1 --around "$around" --span 1.2 \
-      --step 0.05 --tolerance 0.03 | sed -n 's/^match-frame: best frame time \([0-9.]*\) s.*/\1/p')
-    [ -n "$best" ] || fail "screenshot $i does not show a frame of the production near $around s"
-    list+="${list:+,}$wall:$best"
-  done
+  echo "$(wc -l <"$out/grabs.txt") pictures reached the screen during the grabs"
+  # Up to eight frames after the first two, each with the moment its clock was read.
+  local list="" file before at previous_moment="" moment around best difference count=0
+  while read -r file before at _; do
+    moment=$(awk -v b="$before" -v a="$at" 'BEGIN { printf "%.4f", (b + a) / 2 }')
+    if [ -n "$previous_moment" ] && [ "$count" -ge 1 ] && [ "$count" -le 8 ]; then
+      around=$(awk -v s="$sound_started" -v w="$previous_moment" 'BEGIN { printf "%.2f", 28.2 + w - s }')
+      best=$("$check" match-frame --image "$file" --size 640x480 "${shown_as[@]}" --fsaa 1 --around "$around" \
+        --span 1.2 --step 0.01 --tolerance 0.03 </dev/null | sed -n 's/^match-frame: best frame time \([0-9.]*\) s, mean difference \([0-9.]*\).*/\1 \2/p')
+      read -r best difference <<<"$best"
+      [ -n "$best" ] && awk -v d="$difference" 'BEGIN { exit !(d <= 0.03) }' ||
+        fail "$file does not show a frame of the production near $around s"
+      list+="${list:+,}$previous_moment:$best"
+    fi
+    previous_moment=$moment
+    count=$((count + 1))
+  done <"$out/grabs.txt"
+  [ -n "$list" ] || fail "no new frame reached the screen during the grabs"
   "$check" soundtrack --from 0 --seconds 45 --out "$work/reference.s16" || fail "no reference soundtrack"
   "$check" sync-offset --recording "$out/recording.s16" --reference "$work/reference.s16" \
     --start 28.200000762939453 --recording-clock "$out/recording_clock.txt" --shots "$list" --limit 0.02 ||
     fail "the picture is not in sync with the sound"
-  echo "PASSED: the frames on screen are those of the sound heard at the same moments"
+  echo "PASSED: the frames on screen are those of the sound heard when their clock was read"
 }
 
 case "$scenario" in

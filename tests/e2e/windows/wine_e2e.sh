@@ -396,13 +396,13 @@ seek_in_play_and_pause() {
   stop_recording
   cmp -s "$out/paused_1.rgb" "$out/paused_2.rgb" || fail "the picture moved while paused after Left"
   "$check" match-frame --image "$out/after_right.rgb" --size 640x480 --fsaa 1 --around "$after_right" --span 2 \
-    --step 0.05 --tolerance 0.03 --control "$(awk -v t="$after_right" 'BEGIN { print t - 5 }')" ||
+    --step 0.01 --tolerance 0.03 --control "$(awk -v t="$after_right" 'BEGIN { print t - 5 }')" ||
     fail "after Right the screen does not show the frame near $after_right s (see $out/after_right.png)"
   "$check" match-frame --image "$out/paused_1.rgb" --size 640x480 --fsaa 1 --around "$paused_left" --span 2 \
-    --step 0.05 --tolerance 0.03 --control "$(awk -v t="$paused_left" 'BEGIN { print t + 5 }')" ||
+    --step 0.01 --tolerance 0.03 --control "$(awk -v t="$paused_left" 'BEGIN { print t + 5 }')" ||
     fail "after Left while paused the screen does not show the frame near $paused_left s (see $out/paused_1.png)"
   "$check" match-frame --image "$out/after_home.rgb" --size 640x480 --fsaa 1 --around "$after_home" --span 2 \
-    --step 0.05 --tolerance 0.03 --control 40 ||
+    --step 0.01 --tolerance 0.03 --control 40 ||
     fail "after Home the screen does not show the frame near $after_home s (see $out/after_home.png)"
   "$check" soundtrack --from 0 --seconds 50 --out "$work/reference.s16" || fail "no reference soundtrack"
   "$check" compare-seeks --recording "$out/recording.s16" --reference "$work/reference.s16" \
