@@ -373,10 +373,37 @@ scaled_full_screen() {
 scaled_full_screen_1280x720() { scaled_full_screen 1280x720 0; }
 scaled_full_screen_640x480() { scaled_full_screen 640x480 6; }
 
-# Seeking from Vortex Scene with sound: Right moves 5 s on while playing, Left 5 s back while
-# paused (the picture stays still, now at the earlier time), Home to the start while playing.
-# After each the screen shows that time's frame, and the recording is the soundtrack going
-# on from each new position.
+# Waits until the screen stands still (two screenshots a second apart alike) and keeps it
+# as NAME: the pause has reached the picture, however long a frame takes here.
+wait_for_still() {
+  local name=$1 i
+  screenshot "${name}_a"
+  for i in $(seq 120); do
+    sleep 1
+    screenshot "$name"
+    same_picture "${name}_a" "$name" && { note "the picture stands still ($name)"; return; }
+    cp "$out/$name.rgb" "$out/${name}_a.rgb"
+    demo_alive || fail "the process ended while paused (see $out/demo.log)"
+  done
+  fail "the picture did not stand still within two minutes of the pause"
+}
+
+# Sets frame_time to the frame time a still screenshot shows, searched within SPAN of
+# AROUND; fails unless some frame of the production reproduces it.
+frame_time_of() {
+  local name=$1 around=$2 span=$3 result
+  result=$("$check" match-frame --image "$out/$name.rgb" --size 640x480 "${shown_as[@]}" --fsaa 1 \
+    --around "$around" --span "$span" --step 0.01 --tolerance 0.03 </dev/null)
+  local status=$?
+  echo "$result"
+  [ $status -eq 0 ] || fail "$name does not show a frame of the production near $around s (see $out/$name.png)"
+  frame_time=$(sed -n 's/^match-frame: best frame time \([0-9.]*\) s.*/\1/p' <<<"$result")
+}
+
+# Seeking from Vortex Scene with sound: Right 5 s on while playing, then a pause; Left 5 s
+# back while paused: the still picture is exactly 5 s earlier; Home while playing, then a
+# pause: the picture is that of the first seconds. The recording is the soundtrack going on
+# from each new position.
 seek_in_play_and_pause() {
   start_linux_display
   start_audio_server
@@ -385,47 +412,43 @@ seek_in_play_and_pause() {
   start_small_run Down 1 1
   wait_for_sound correlated
   wait_for_moving_picture
-  local at_right paused_at at_left at_home shot
-  sleep 3
-  at_right=$(now); key Right; note "Right"
-  sleep 3
-  shot=$(now); screenshot after_right
-  local after_right
-  after_right=$(awk -v s="$sound_started" -v r="$shot" 'BEGIN { printf "%.2f", 28.2 + r - s + 5 }')
-  sleep 1
-  paused_at=$(now); key space; note "paused"
-  sleep 1
-  at_left=$(now); key Left; note "Left while paused"
+  local paused_at right_time left_time home_time expected frame_time
   sleep 2
-  screenshot paused_1
-  sleep 1
-  screenshot paused_2
-  local paused_left
-  paused_left=$(awk -v s="$sound_started" -v p="$paused_at" 'BEGIN { printf "%.2f", 28.2 + p - s + 5 - 5 }')
+  key Right; note "Right"
+  sleep 2
+  key space; paused_at=$(now); note "paused"
+  wait_for_still after_right
+  expected=$(awk -v s="$sound_started" -v p="$paused_at" 'BEGIN { printf "%.2f", 28.2 + p - s + 5 }')
+  frame_time_of after_right "$expected" 3
+  right_time=$frame_time
+  echo "after Right, paused at $right_time s (about $expected s from the wall clock)"
+  key Left; note "Left while paused"
+  local i
+  for i in $(seq 120); do
+    sleep 1
+    screenshot after_left_probe
+    same_picture after_right after_left_probe || break
+  done
+  wait_for_still after_left
+  frame_time_of after_left "$(awk -v t="$right_time" 'BEGIN { print t - 5 }')" 0.03
+  left_time=$frame_time
+  echo "after Left while paused: $left_time s"
   key space; note "resumed"
-  sleep 3
-  at_home=$(now); key Home; note "Home"
-  sleep 2.5
-  shot=$(now); screenshot after_home
-  local after_home
-  after_home=$(seconds_between "$at_home" "$shot")
-  sleep 1.5
+  sleep 2
+  key Home; note "Home"
+  sleep 2
+  key space; note "paused"
+  wait_for_still after_home
+  frame_time_of after_home 2.5 2.5
+  home_time=$frame_time
+  echo "after Home, paused at $home_time s"
   demo_alive || fail "the process ended during the run (see $out/demo.log)"
   key Escape
   wait_for_demo_exit 15
   [ "$demo_rc" -eq 0 ] || fail "Escape gave $demo_rc, not exit code 0"
   stop_recording
-  same_picture paused_1 paused_2 || fail "the picture moved while paused after Left"
-  "$check" match-frame --image "$out/after_right.rgb" --size 640x480 "${shown_as[@]}" --fsaa 1 --around "$after_right" --span 1.5 \
-    --step 0.01 --tolerance 0.03 --control "$(awk -v t="$after_right" 'BEGIN { print t - 5 }')" ||
-    fail "after Right the screen does not show the frame near $after_right s (see $out/after_right.png)"
-  "$check" match-frame --image "$out/paused_1.rgb" --size 640x480 "${shown_as[@]}" --fsaa 1 --around "$paused_left" --span 1.5 \
-    --step 0.01 --tolerance 0.03 --control "$(awk -v t="$paused_left" 'BEGIN { print t + 5 }')" ||
-    fail "after Left while paused the screen does not show the frame near $paused_left s (see $out/paused_1.png)"
-  "$check" match-frame --image "$out/after_home.rgb" --size 640x480 "${shown_as[@]}" --fsaa 1 --around "$after_home" --span 1.5 \
-    --step 0.01 --tolerance 0.03 --control 40 ||
-    fail "after Home the screen does not show the frame near $after_home s (see $out/after_home.png)"
-  "$check" soundtrack --from 0 --seconds 50 --out "$work/reference.s16" || fail "no reference soundtrack"
+  awk -v t="$home_time" 'BEGIN { exit !(t < 5) }' || fail "after Home the picture is at $home_time s, not near the start"
+  "$check" soundtrack --from 0 --seconds 60 --out "$work/reference.s16" || fail "no reference soundtrack"
   "$check" compare-seeks --recording "$out/recording.s16" --reference "$work/reference.s16" \
     --start 28.200000762939453 --events +5,pause,-5,home ||
     fail "the recording is not the soundtrack going on from each new position"
