@@ -20,9 +20,35 @@ struct PlaybackState {
   const int16_t* playedFrames = nullptr;  // the buffer of the latest play, for seeking in it
   int32_t playedTotalFrames = 0;
   PausableClock fallbackClock;  // carries the picture when no device plays
+  uint32_t lastDeviceCount = 0;    // the device's count at its last change
+  double lastDeviceChangeAt = 0.0;  // real time of that change (or of the play or the resume)
 };
 
 PlaybackState state;
+
+// A device whose count stands still this long while it plays, unpaused, has stopped playing
+// (its sound server ended, it was unplugged): the picture would freeze and the run never
+// reach its end time. Devices start within a fraction of a second and then count on without
+// a break; the margin covers a slow start on a loaded machine.
+constexpr double kStalledDeviceSeconds = 2.0;
+
+// The device's clock, or, once its count has stood still too long, the fallback clock from
+// where the device stopped.
+double readDeviceClock() {
+  const uint32_t count = audioDevice->framesPlayed();
+  const double clock = clockFromFrames(count, state.startOffset);
+  if (!state.playing || state.paused) return clock;
+  const double now = timeSource();
+  if (count != state.lastDeviceCount) {
+    state.lastDeviceCount = count;
+    state.lastDeviceChangeAt = now;
+    return clock;
+  }
+  if (now - state.lastDeviceChangeAt < kStalledDeviceSeconds) return clock;
+  state.deviceWorks = false;
+  state.fallbackClock.start(clock, now);
+  return clock;
+}
 
 }  // namespace
 
@@ -56,6 +82,8 @@ void playBufferFrom(const int16_t* frames, int32_t totalFrames, double startTime
   state.playedFrames = frames;
   state.playedTotalFrames = totalFrames;
   state.fallbackClock.start(startTime, timeSource());
+  state.lastDeviceCount = 0;
+  state.lastDeviceChangeAt = timeSource();
   if (!state.deviceWorks) return;
   const int32_t startFrame = clampedStartFrame(startTime, totalFrames);
   const uint32_t frameCount =
@@ -78,6 +106,8 @@ void togglePause() {
   if (!state.deviceOpened) return;
   state.paused = !state.paused;
   state.fallbackClock.togglePause(timeSource());
+  // The count stands still while paused; the wait for its next change starts again here.
+  state.lastDeviceChangeAt = timeSource();
   if (!state.deviceWorks) return;
   if (state.paused) {
     audioDevice->pause();
@@ -108,7 +138,7 @@ void seekBy(double seconds) {
 }
 
 double readClock() {
-  if (state.deviceWorks) return clockFromFrames(audioDevice->framesPlayed(), state.startOffset);
+  if (state.deviceWorks) return readDeviceClock();
   // The fallback stands at the start offset until playback starts, like an idle device.
   if (!state.playing) return state.startOffset;
   return state.fallbackClock.read(timeSource());

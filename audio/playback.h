@@ -54,7 +54,9 @@ double clockFromFrames(uint32_t framesPlayed, double startOffset);
 
 // State for tests and diagnostics.
 bool playbackPaused();
-bool playbackUsesFallbackClock();  // true when no device opened
+// True when no device opened, or when the device's count stood still for 2 s while it
+// played unpaused (the device was lost): the fallback clock then goes on from there.
+bool playbackUsesFallbackClock();
 double playbackStartOffset();
 double playbackEndTime();
 

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "audio/sound_note_lists.h"
+#include "audio/sound_target_shape.h"
+#include "audio/synth_program_source.h"
 #include "base/fatal_error.h"
 #include "base/load_progress.h"
 #include "base/run_settings.h"
@@ -19,13 +22,16 @@ namespace {
 
 GLuint songDataTexture = 0;  // the SongData word list as a 39 x 39 RGBA8 texture
 GLuint soundTarget = 0;      // framebuffer of the square block texture
+GLuint noteListTexture = 0;  // the block's note lists (RGBA32F), rebuilt for every block
 
 GLuint synthProgram = 0;
 GLint iSampleRateLocation = -1;
 GLint iBlockOffsetLocation = -1;
 GLint iTexSizeLocation = -1;
+GLint iTargetWidthLocation = -1;
 GLint iSequenceLocation = -1;
 GLint iSequenceWidthLocation = -1;
+GLint iNoteListLocation = -1;
 
 int32_t blockCount = 0;
 int32_t totalFrames = 0;
@@ -33,6 +39,16 @@ uint16_t* samples = nullptr;  // the SampleBuffer; lives until the process ends
 
 // Block side in pixels, from the run's settings.
 int blockSide() { return static_cast<int>(runSettings.soundTextureSize); }
+
+// The block's note lists on texture unit 1, for a synthesizer that reads them.
+void uploadNoteLists(const NoteListTexture& lists) {
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, noteListTexture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, lists.width, lists.height, 0, GL_RGBA, GL_FLOAT, lists.texels.data());
+  glUniform1i(iNoteListLocation, 1);
+}
 
 }  // namespace
 
@@ -67,7 +83,7 @@ uint16_t* allocateSampleBuffer(size_t frameCount) {
   return static_cast<uint16_t*>(memory);
 }
 
-void setUpSoundRenderer() { setUpSoundRendererWithSource(embedded::synth_source); }
+void setUpSoundRenderer() { setUpSoundRendererWithSource(songSynthesizerSource().c_str()); }
 
 void setUpSoundRendererWithSource(const char* synthSource) {
   const int size = blockSide();
@@ -83,7 +99,8 @@ void setUpSoundRendererWithSource(const char* synthSource) {
   GLuint targetTexture = 0;
   glGenTextures(1, &targetTexture);
   glBindTexture(GL_TEXTURE_2D, targetTexture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  const SoundTargetShape shape = soundTargetShapeFor(size);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, shape.width, shape.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
@@ -107,32 +124,38 @@ void setUpSoundRendererWithSource(const char* synthSource) {
   iSampleRateLocation = glGetUniformLocation(synthProgram, "iSampleRate");
   iBlockOffsetLocation = glGetUniformLocation(synthProgram, "iBlockOffset");
   iTexSizeLocation = glGetUniformLocation(synthProgram, "iTexSize");
+  iTargetWidthLocation = glGetUniformLocation(synthProgram, "iTargetWidth");
   iSequenceLocation = glGetUniformLocation(synthProgram, "iSequence");
   iSequenceWidthLocation = glGetUniformLocation(synthProgram, "iSequenceWidth");
+  iNoteListLocation = glGetUniformLocation(synthProgram, "iNoteList");
+  if (noteListTexture == 0) glGenTextures(1, &noteListTexture);
 
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   addWidenedProgress(0.025);
 }
 
 void renderSoundBlock(int block) {
-  const int size = blockSide();
+  const SoundTargetShape shape = soundTargetShapeFor(blockSide());
   const int32_t samplesPerBlock = runSettings.samplesPerBlock;
   const int32_t firstFrame = block * samplesPerBlock;
 
   glBindFramebuffer(GL_FRAMEBUFFER, soundTarget);
   glUseProgram(synthProgram);
-  glViewport(0, 0, size, size);
+  glViewport(0, 0, shape.width, shape.height);
   glUniform1f(iSampleRateLocation, static_cast<float>(kSoundSampleRate));
   glUniform1f(iBlockOffsetLocation, static_cast<float>(firstFrame));
   glUniform1f(iTexSizeLocation, runSettings.soundTextureSize);
+  glUniform1f(iTargetWidthLocation, static_cast<float>(shape.width));
   glUniform1i(iSequenceLocation, 0);
   glUniform1f(iSequenceWidthLocation, static_cast<float>(song::kTextureWidth));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, songDataTexture);
+  if (iNoteListLocation >= 0) uploadNoteLists(buildBlockNoteLists(firstFrame, blockSide(), shape.width));
   drawFullScreenQuad();
+  glActiveTexture(GL_TEXTURE0);
 
   uint16_t* blockWords = samples + static_cast<size_t>(firstFrame) * kSoundChannelCount;
-  glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, blockWords);
+  glReadPixels(0, 0, shape.width, shape.height, GL_RGBA, GL_UNSIGNED_BYTE, blockWords);
   glFlush();
   convertSynthWords(blockWords, static_cast<size_t>(samplesPerBlock) * kSoundChannelCount,
                     runSettings.mute != 0);

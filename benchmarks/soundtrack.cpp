@@ -8,7 +8,8 @@
 // takes minutes on a software GL). "song" is the production's synthesizer; "sequencer"
 // is the same program with voices that cost nothing, the cost of the note windows, gates
 // and mix alone. Counters: setup_s (upload, target, compile and link), song_s (all blocks) and
-// x_realtime (song_s / 100).
+// x_realtime (song_s / 100); the label is the SHA-256 of the whole SampleBuffer, which must not
+// change when the synthesizer is only made faster.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,11 +18,13 @@
 #include <string>
 
 #include "audio/sound_renderer.h"
+#include "audio/synth_program_source.h"
 #include "base/load_progress.h"
 #include "base/run_settings.h"
 #include "embedded_shaders.h"
 #include "gl/gl_api.h"
 #include "tools/headless_gl_context.h"
+#include "tools/pcm_digest.h"
 
 namespace {
 
@@ -54,14 +57,16 @@ void renderSoundtrack(benchmark::State& state, bool withVoices) {
     state.SkipWithError(("no headless GL: " + error).c_str());
     return;
   }
-  static const std::string sequencerOnly = std::string(embedded::synth_globals) + embedded::synth_blocks +
-                                           embedded::synth_sequence + kInaudibleVoices + embedded::synth_driver;
+  static const std::string sequencerOnly =
+      songSynthesizerSource(std::string(embedded::synth_globals) + embedded::synth_blocks + embedded::synth_sequence +
+                            kInaudibleVoices + embedded::synth_driver);
+  static const std::string production = songSynthesizerSource();
   setSoundBlockSide(runSettings, side);
   runSettings.mute = 0;
   for (auto _ : state) {
     resetLoadProgress();
     auto start = std::chrono::steady_clock::now();
-    setUpSoundRendererWithSource(withVoices ? embedded::synth_source : sequencerOnly.c_str());
+    setUpSoundRendererWithSource(withVoices ? production.c_str() : sequencerOnly.c_str());
     glFinish();
     const double setup = secondsSince(start);
     start = std::chrono::steady_clock::now();
@@ -72,6 +77,7 @@ void renderSoundtrack(benchmark::State& state, bool withVoices) {
     state.counters["song_s"] = song;
     state.counters["x_realtime"] = song / kSoundDuration;
     state.counters["blocks"] = soundBlockCount();
+    state.SetLabel("sha256 " + pcmSha256Hex(sampleBuffer(), static_cast<size_t>(soundTotalFrames()) * kSoundChannelCount));
   }
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "audio/sound_renderer.h"
+#include "audio/synth_program_source.h"
 #include "base/run_settings.h"
 #include "embedded_shaders.h"
 #include "tools/headless_gl_context.h"
@@ -57,7 +58,8 @@ constexpr int kEveryId = -2;
 // voices' dispatch functions are renamed and wrapped by ones that pass only the chosen id
 // on; the sequencer, gate and mix are the shipped ones. With kEveryId every note yields a
 // value that costs nothing but keeps the window searches and the mix alive (with silent
-// voices the compiler would drop them), which measures the sequencer alone.
+// voices the compiler would drop them), which measures the sequencer alone. Every variant
+// goes through the production's mixer, where each track's voice is a constant.
 std::string soloSynthesizer(int soloSynth, int soloDrum) {
   std::string voices = embedded::synth_voices;
   voices = replaceOnce(voices, "void synthVoice(", "void allSynthVoices(");
@@ -91,8 +93,8 @@ void drumVoice(int drum, float vel, float Bprog, float L, float _t, float _t2,
         drumL = drumR = 1e-4 * Bprog;
 }
 )glsl";
-  return std::string(embedded::synth_globals) + embedded::synth_blocks + embedded::synth_sequence +
-         voices + wrapper + embedded::synth_driver;
+  return songSynthesizerSource(std::string(embedded::synth_globals) + embedded::synth_blocks +
+                               embedded::synth_sequence + voices + wrapper + embedded::synth_driver);
 }
 
 // Renders every block of the song with `source`; returns the CPU seconds it took (0 on
@@ -138,7 +140,7 @@ void registerVariants() {
   for (int id : {2, 5, 6, 7, 37, 38, 40, 42, 44}) variants.push_back({"drum_" + std::to_string(id), kNoId, id});
 
   benchmark::RegisterBenchmark("SoundtrackVoices/all_voices", [](benchmark::State& state) {
-    renderWholeSong(state, embedded::synth_source);
+    renderWholeSong(state, songSynthesizerSource());
   })->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
   for (const Variant& v : variants) {
     const std::string source = soloSynthesizer(v.soloSynth, v.soloDrum);

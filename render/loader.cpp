@@ -2,6 +2,7 @@
 
 #include "audio/playback.h"
 #include "audio/sound_renderer.h"
+#include "audio/synth_program_source.h"
 #include "base/load_progress.h"
 #include "base/run_settings.h"
 #include "base/swap_and_poll.h"
@@ -58,4 +59,4 @@ void runLoaderWithSynthSource(const char* synthSource) {
   setFrameTime(0.0);
 }
 
-void runLoader() { runLoaderWithSynthSource(embedded::synth_source); }
+void runLoader() { runLoaderWithSynthSource(songSynthesizerSource().c_str()); }

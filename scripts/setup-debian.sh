@@ -13,9 +13,10 @@ run_packages=(
   libsdl2-dev libgtk-3-dev libpulse-dev libasound2-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libpng-dev libcli11-dev
+  nettle-dev
 )
 test_packages=(
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev libasan8 libubsan1
   xvfb xdotool x11-utils imagemagick
   pulseaudio pulseaudio-utils sox ffmpeg
 )

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Sets everything up, builds and runs every test (CTest prints the summary).
+# Sets everything up, builds and runs every test (CTest prints the summary), then the
+# sanitizer run (scripts/test-sanitized.sh). Fails when either fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh run test windows
 scripts/build.sh
-cd build
-ctest --output-on-failure -j2 --timeout 900
+status=0
+(cd build && ctest --output-on-failure -j2 --timeout 900) || status=1
+scripts/test-sanitized.sh || status=1
+exit "$status"

@@ -10,6 +10,7 @@
 #include "tools/command_line.h"
 #include "tools/command_options.h"
 #include "tools/headless_gl_context.h"
+#include "tools/pcm_digest.h"
 #include "tools/progress_line.h"
 #include "tools/stop_signals.h"
 #include "tools/wav_writer.h"
@@ -94,5 +95,9 @@ int runSoundtrackCommand(int argc, char** argv) {
   if (!committed) return line.runtimeError(error);
   std::fprintf(stderr, "soundtrack: %d frames (%.2f s) written to %s\n", frames,
                static_cast<double>(frames) / kSoundSampleRate, out.c_str());
+  // The fingerprint of every word of the SampleBuffer (all its blocks, whatever was written).
+  std::printf("sha256 %s (SampleBuffer, %d frames)\n",
+              pcmSha256Hex(sampleBuffer(), static_cast<size_t>(soundTotalFrames()) * kSoundChannelCount).c_str(),
+              soundTotalFrames());
   return 0;
 }

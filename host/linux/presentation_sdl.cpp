@@ -1,10 +1,15 @@
 // The presentation on Linux: an SDL2 borderless window with a double-buffered GL 3.0
 // compatibility context, full screen. When the display offers the run's mode it switches to
 // it; otherwise the window covers the whole display and the picture, still drawn at the
-// run's size, is scaled onto it with its aspect kept and black bars beside it.
+// run's size, is scaled onto it with its aspect kept and black bars beside it. A window
+// destroyed by another X client ends the process as a close does; a lost display connection
+// ends it with its own exit code.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "audio/playback.h"
@@ -19,6 +24,8 @@ namespace {
 
 SDL_Window* window = nullptr;
 SDL_GLContext context = nullptr;
+Window xWindow = 0;                  // the window's X id, when SDL draws through X11
+bool windowDestroyed = false;        // set from the event watch, during an event pump
 
 // The run's picture when it is scaled onto a larger window: drawn here, shown by a blit.
 struct ScaledPicture {
@@ -96,6 +103,49 @@ void showScaledPicture() {
   if (scissor) glEnable(GL_SCISSOR_TEST);
 }
 
+// Another client destroyed the window (no close request first): SDL reports no window event
+// for that, so the X event itself is watched for as SDL queues it.
+int SDLCALL watchForDestroyedWindow(void*, SDL_Event* event) {
+  if (event->type != SDL_SYSWMEVENT || event->syswm.msg->subsystem != SDL_SYSWM_X11) return 1;
+  const XEvent& xEvent = event->syswm.msg->msg.x11.event;
+  if (xEvent.type == DestroyNotify && xEvent.xdestroywindow.window == xWindow) windowDestroyed = true;
+  return 1;
+}
+
+XErrorHandler previousErrorHandler = nullptr;
+
+// A request on the destroyed window fails with BadWindow or BadDrawable. Software GL asks the
+// window's size before it draws the first image after a swap; with the window gone it gets no
+// size and would draw with whatever it had, so the first request that fails on the window ends
+// the run here, before that draw, as a close does (the destroy notice may still be on its way
+// while a loading step runs). Other errors go where they went before.
+int onXError(Display* display, XErrorEvent* error) {
+  if (xWindow != 0 && error->resourceid == xWindow &&
+      (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+    endProcess(0);
+  }
+  return previousErrorHandler != nullptr ? previousErrorHandler(display, error) : 0;
+}
+
+// Xlib calls this when the connection to the display breaks (the server ended, or another
+// client killed the connection). Returning would make Xlib end the process with code 1,
+// indistinguishable from a fatal error; nothing can be drawn or shown any more.
+int onDisplayConnectionLost(Display*) {
+  std::fputs("ombrevalisse: the display connection was lost\n", stderr);
+  endProcess(kDisplayLostExitCode);
+}
+
+void watchTheWindowFromOutside() {
+  XSetIOErrorHandler(onDisplayConnectionLost);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  xWindow = info.info.x11.window;
+  previousErrorHandler = XSetErrorHandler(onXError);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  SDL_AddEventWatch(watchForDestroyedWindow, nullptr);
+}
+
 }  // namespace
 
 void openPresentation(const RunSettings& settings) {
@@ -133,13 +183,31 @@ void openPresentation(const RunSettings& settings) {
   loadGlEntryPoints(lookUpGlFunction);
   if (!modeSwitched) createScaledPicture(settings.width, settings.height);
   SDL_ShowCursor(SDL_DISABLE);
+  watchTheWindowFromOutside();
 }
 
+namespace {
+
+// Ends the run whose window another client destroyed, as a close does. The image last drawn
+// is finished first: software GL may still be drawing it on its own threads, and a build that
+// ends through the exit handlers would tear GL down under them.
+[[noreturn]] void endWithoutWindow() {
+  glFinish();
+  endProcess(0);
+}
+
+}  // namespace
+
 int swapAndPoll() {
+  // A window destroyed since the last poll (a loading step runs for seconds) takes no more
+  // images: the pending events are read first.
+  SDL_PumpEvents();
+  if (windowDestroyed) endWithoutWindow();
   if (scaled.framebuffer != 0) showScaledPicture();
   SDL_GL_SwapWindow(window);
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    if (windowDestroyed) endWithoutWindow();
     switch (event.type) {
       case SDL_KEYDOWN:
         if (event.key.keysym.sym == SDLK_ESCAPE) endProcess(0);

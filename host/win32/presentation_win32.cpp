@@ -38,6 +38,10 @@ LRESULT CALLBACK presentationWindowProc(HWND hwnd, UINT message, WPARAM wParam, 
       // The system's close command (Alt+F4, the task bar) ends the run as Escape does,
       // instead of leaving the loop drawing into a destroyed window.
       endProcess(0);
+    case WM_DESTROY:
+      // Destroyed without a close request (from outside the process; the run itself never
+      // destroys it): nothing is left to draw into, so the run ends as on a close.
+      endProcess(0);
     default:
       break;
   }

@@ -55,7 +55,10 @@ int lastBegunNote(int first, int end, float B, float pre)
     return lo;
 }
 
-// Left and right sample at `time` seconds from the start of the song.
+// Left and right sample at `time` seconds from the start of the song. The production's
+// program defines SONG_MIXED_BY_TRACK and takes the mixer's mainSynth instead (mixer.glsl,
+// expanded by the host), which gives every track its voice as a constant and the same words.
+#ifndef SONG_MIXED_BY_TRACK
 vec2 mainSynth(float time)
 {
     setTempo(time);
@@ -168,16 +171,23 @@ vec2 mainSynth(float time)
     return vec2(.35 * sidechain * s_atan(sL) + .88 * s_atan(dL),
                 .35 * sidechain * s_atan(sR) + .88 * s_atan(dR));
 }
+#endif
+
+vec2 mainSynth(float time);
 
 // Pixel (x, y) of block b stands for frame b*S*S + y*S + x; with the pixel
 // centre at (x + 0.5, y + 0.5) its time lies (S + 1)/2 samples after that frame.
 // Each channel is clamped to -1..1 and packed as an unsigned 16-bit word
 // offset by 32768: the left word in red (low byte) and green (high byte), the
-// right word in blue and alpha.
+// right word in blue and alpha. The target may be wider than S (and as many rows lower):
+// its pixel n in row order is frame n of the block, pixel (x, y) above.
 void main()
 {
     Tsample = 1. / iSampleRate;
-    float t = (iBlockOffset + gl_FragCoord.x + gl_FragCoord.y * iTexSize) * Tsample;
+    int frame = int(gl_FragCoord.y) * int(iTargetWidth) + int(gl_FragCoord.x);
+    int side = int(iTexSize);
+    vec2 pixel = vec2(float(frame % side), float(frame / side)) + .5;
+    float t = (iBlockOffset + pixel.x + pixel.y * iTexSize) * Tsample;
     vec2 s = clamp(mainSynth(t), -1., 1.);
     vec2 v = floor((.5 + .5 * s) * 65535.);
     vec2 high = floor(v / 256.);

@@ -5,6 +5,7 @@
 uniform float iBlockOffset;    // first stereo frame of the block in the sample buffer
 uniform float iSampleRate;     // frames per second
 uniform float iTexSize;        // side of the square block in pixels
+uniform float iTargetWidth;    // width of the target the block is drawn into, in pixels
 uniform sampler2D iSequence;   // the song data words, two per RGBA8 texel
 uniform float iSequenceWidth;  // width of the song data texture in texels
 

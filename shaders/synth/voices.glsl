@@ -172,6 +172,12 @@ void synthVoice118(float f, float vel, float Bprog, float L, float _t, float _t2
 
 // ---------------------------------------------------------------- synth 14: band-passed saw
 
+// Centre of the band in Hz: sweeps with the song position.
+float bandpassSawCenter()
+{
+    return 2570. + 621. + 621. * _sin(.44 * BT);
+}
+
 void synthVoice14(float f, float vel, float Bprog, float L, float tL, float rel,
                   float _t, float _t2, out float voiceL, out float voiceR)
 {
@@ -179,7 +185,12 @@ void synthVoice14(float f, float vel, float Bprog, float L, float tL, float rel,
     const float gains[5] = float[5](1., .41, .17, .069, .029);
     voiceL = 0.;
     voiceR = 0.;
-    float fc = 2570. + 621. + 621. * _sin(.44 * BT);
+    // One band for every tap and channel: its coefficients once (vel and tL, which the
+    // filter does not use, drop out). The production's mixer computes them once for all the
+    // track's notes instead (synthTrackPrologue).
+#ifndef SONG_MIXED_BY_TRACK
+    bandpassBPsaw01Window(bandpassSawCenter(), 87.);
+#endif
     for (int k = 0; k < 5; ++k)
     {
         float x = Bprog - delays[k];
@@ -188,8 +199,8 @@ void synthVoice14(float f, float vel, float Bprog, float L, float tL, float rel,
         if (weight == 0.)
             continue;
         float shift = SPB * delays[k];
-        voiceL += weight * bandpassBPsaw01(_t - shift, f, tL, vel, fc, 87., 252.);
-        voiceR += weight * bandpassBPsaw01(_t2 - shift, f, tL, vel, fc, 87., 252.);
+        voiceL += weight * bandpassBPsaw01Taps(_t - shift, f);
+        voiceR += weight * bandpassBPsaw01Taps(_t2 - shift, f);
     }
 }
 
@@ -229,6 +240,14 @@ void synthVoice42(float f, float Bprog, float L, float rel, float _t, float _t2,
 }
 
 // ---------------------------------------------------------------- synth dispatch
+
+// The work of voice syn that is the same for all its notes at the current song position,
+// done once before a track's notes by the production's mixer: the band-passed saw's filter.
+void synthTrackPrologue(int syn)
+{
+    if (syn == 14)
+        bandpassBPsaw01Window(bandpassSawCenter(), 87.);
+}
 
 // Voice of synth id syn for one note. The right-channel time _t2 comes in as
 // _t - 0.0002; synth ids 92, 6 and 108 replace it. Synth id 92 also replaces

@@ -154,3 +154,52 @@ save_screenshot() {
 }
 
 same_picture() { cmp -s "$out/$1.rgb" "$out/$2.rgb"; }
+
+# The number of playback streams the audio server holds.
+audio_streams() { pactl list short sink-inputs 2>/dev/null | wc -l; }
+
+# Waits up to LIMIT seconds for the audio server to hold COUNT playback streams; sets
+# streams_left to the count last seen.
+wait_for_audio_streams() {
+  local count=$1 limit=$2 i
+  for i in $(seq $((limit * 5))); do
+    streams_left=$(audio_streams)
+    [ "$streams_left" -eq "$count" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# Kills the audio server (as a crash would) and waits until it is gone.
+kill_audio_server() {
+  local i
+  kill -KILL "$pulse_pid" 2>/dev/null || fail "the audio server $pulse_pid was not running"
+  for i in $(seq 100); do
+    kill -0 "$pulse_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pulse_pid" 2>/dev/null && fail "the audio server $pulse_pid did not end"
+  pulse_pid=""
+  stop_recording
+  note "killed the audio server"
+}
+
+# Seconds of sound in the finished recording from its first sound on (as `e2e_check onset
+# --match MATCH` finds it).
+seconds_recorded_since_first_sound() {
+  "$check" onset --recording "$out/recording.s16" --match "$1" |
+    awk '/first sound at frame/ { printf "%.2f", $2 - $NF / 44100; found = 1 } END { exit !found }'
+}
+
+# Waits up to LIMIT seconds for the picture to differ from the screenshot NAME, taking a
+# new one every second as `SHOT NAME_later ARGUMENTS...` does; returns 1 if it never does.
+wait_for_picture_change() {
+  local limit=$1 name=$2 shot=$3 i
+  shift 3
+  for i in $(seq "$limit"); do
+    "$shot" "${name}_later" "$@" >/dev/null
+    same_picture "$name" "${name}_later" || return 0
+    sleep 1
+  done
+  return 1
+}

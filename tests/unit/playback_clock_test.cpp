@@ -212,6 +212,58 @@ TEST_F(PlaybackClock, FallbackClockRunsInRealTimeAndHonoursPause) {
   }
 }
 
+// A device whose count stands still for 2 s while it plays has been lost: the fallback clock
+// goes on from where the device stopped, so the picture moves on and the run reaches its end.
+TEST_F(PlaybackClock, ADeviceThatStopsCountingHandsOverToTheFallbackClock) {
+  openWaveDevice();
+  playBufferFrom(buffer.data(), kTotalFrames, 70.0, 100.0);
+  fakeNow += 1.0;
+  fake.frames = 44100;
+  EXPECT_EQ(readClock(), 71.0);
+  fakeNow += 1.9;
+  EXPECT_EQ(readClock(), 71.0);  // standing, not yet long enough
+  EXPECT_FALSE(playbackUsesFallbackClock());
+  fakeNow += 0.2;
+  EXPECT_EQ(readClock(), 71.0);  // the handover keeps the value
+  EXPECT_TRUE(playbackUsesFallbackClock());
+  fakeNow += 10.0;
+  EXPECT_EQ(readClock(), 81.0);
+  fake.frames = 2 * 44100;  // a late count from the lost device no longer moves the clock
+  EXPECT_EQ(readClock(), 81.0);
+  // Pause goes on working on the fallback clock, and the lost device is not asked to pause.
+  togglePause();
+  fakeNow += 30.0;
+  EXPECT_EQ(readClock(), 81.0);
+  togglePause();
+  fakeNow += 20.0;
+  EXPECT_EQ(readClock(), 101.0);
+  EXPECT_EQ(fake.calls, (std::vector<char>{'o', 'p'}));
+}
+
+// A count standing while paused, a slow start and a device counting on are no loss.
+TEST_F(PlaybackClock, ACountThatStandsOnlyWhilePausedOrAtTheStartIsNoLoss) {
+  openWaveDevice();
+  playBufferFrom(buffer.data(), kTotalFrames, 28.2, 100.0);
+  fakeNow += 1.5;  // the device counts nothing yet
+  EXPECT_EQ(readClock(), 28.2);
+  fake.frames = 441;
+  fakeNow += 0.01;
+  EXPECT_EQ(readClock(), 441 * kSecondsPerFrame + 28.2);
+  togglePause();
+  fakeNow += 60.0;
+  EXPECT_EQ(readClock(), 441 * kSecondsPerFrame + 28.2);
+  togglePause();
+  fakeNow += 1.5;  // resumed; its count starts again a little later
+  EXPECT_EQ(readClock(), 441 * kSecondsPerFrame + 28.2);
+  EXPECT_FALSE(playbackUsesFallbackClock());
+  for (int step = 0; step < 200; ++step) {
+    fakeNow += 0.5;
+    fake.frames += 22050;
+    EXPECT_EQ(readClock(), fake.frames * kSecondsPerFrame + 28.2);
+  }
+  EXPECT_FALSE(playbackUsesFallbackClock());
+}
+
 // Mute only silences the buffer; the played region and the clock are those of sound.
 TEST_F(PlaybackClock, SilentBufferPlaysAndClocksAlike) {
   std::vector<int16_t> loud(buffer.size(), 1000);

@@ -7,9 +7,10 @@
 #
 # Scenarios: launcher_close, launcher_destroyed, loading_escape, loading_right_button,
 # vortex_sound_pause_escape, fractal_to_the_end, fractal_without_audio_server,
-# scaled_full_screen_1280x720, scaled_full_screen_640x480, seek_in_play_and_pause,
-# picture_in_sync_with_sound. Screenshots, the recording and logs stay
-# in OUT_DIR. Exit status: 0 passed, 1 failed, 77 skipped (a needed program is missing).
+# presentation_destroyed_during_loading, presentation_destroyed_during_play,
+# display_connection_killed, audio_server_killed_during_play, scaled_full_screen_1280x720,
+# scaled_full_screen_640x480, seek_in_play_and_pause, picture_in_sync_with_sound.
+# Screenshots, the recording and logs stay in OUT_DIR. Exit status: 0 passed, 1 failed, 77 skipped (a needed program is missing).
 # The session (display, audio server, waits, screenshots, cleanup) comes from
 # e2e_environment.sh.
 set -uo pipefail
@@ -504,10 +505,96 @@ picture_in_sync_with_sound() {
   echo "PASSED: the frames on screen are those of the sound heard when their clock was read"
 }
 
+# ---- Faults from outside -----------------------------------------------------------------
+
+# Exit code of a run whose display connection was lost (host/presentation.h).
+display_lost_exit_code=3
+
+# The presentation window destroyed by another X client while the loading screen shows: the
+# process ends at the next loading step with 0, as on a close.
+presentation_destroyed_during_loading() {
+  start_and_see_loading
+  local destroyed
+  destroyed=$(now)
+  xdotool windowclose "$presentation" || fail "could not destroy the presentation window"
+  wait_for_demo_exit 30
+  echo "the process ended with $demo_rc, $(seconds_between "$destroyed" "$(now)") s after its window was destroyed"
+  [ "$demo_rc" -eq 0 ] || fail "destroying the window during loading gave $demo_rc, not exit code 0 (124: it did not end)"
+  echo "PASSED: the presentation window destroyed during loading ended the process with 0"
+}
+
+# A run from Fractal with sound, playing: its one stream is at the audio server.
+start_playing_fractal() {
+  start_linux_display
+  start_audio_server
+  start_demo
+  wait_for_launcher
+  start_small_run Down 1 2
+  wait_for_sound correlated
+  wait_for_audio_streams 1 10 || fail "the audio server holds $streams_left streams while the run plays, not 1"
+}
+
+# After the process ended: no stream of it stays at the audio server.
+check_no_stream_left() {
+  wait_for_audio_streams 0 10 || fail "$streams_left audio streams stayed at the server after the process ended"
+  echo "no audio stream left at the server"
+}
+
+# The same while the production plays: it ends at once with 0 and nothing goes on playing.
+presentation_destroyed_during_play() {
+  start_playing_fractal
+  local destroyed
+  destroyed=$(now)
+  xdotool windowclose "$presentation" || fail "could not destroy the presentation window"
+  wait_for_demo_exit 20
+  echo "the process ended with $demo_rc, $(seconds_between "$destroyed" "$(now)") s after its window was destroyed"
+  [ "$demo_rc" -eq 0 ] || fail "destroying the window during play gave $demo_rc, not exit code 0 (124: it did not end)"
+  check_no_stream_left
+  echo "PASSED: the presentation window destroyed during play ended the process with 0, nothing left playing"
+}
+
+# The presentation's connection to the X server killed by another client while it plays:
+# the process says so and ends with its own exit code, without a crash.
+display_connection_killed() {
+  start_playing_fractal
+  xdotool windowkill "$presentation" || fail "could not kill the presentation's display connection"
+  wait_for_demo_exit 20
+  echo "the process ended with $demo_rc after its display connection was killed"
+  [ "$demo_rc" -eq "$display_lost_exit_code" ] ||
+    fail "a lost display connection gave $demo_rc, not exit code $display_lost_exit_code (see $out/demo.log)"
+  grep -q "the display connection was lost" "$out/demo.log" ||
+    fail "the process did not say that the display connection was lost (see $out/demo.log)"
+  check_no_stream_left
+  echo "PASSED: a killed display connection ended the process with $demo_rc and its message"
+}
+
+# The audio server killed while the production plays: the picture goes on and the run ends
+# by itself at the end time with 0. What played before the kill is what the recording holds
+# from the first sound on (the moment the sound is noticed comes later, by the polls).
+audio_server_killed_during_play() {
+  start_playing_fractal
+  kill_audio_server
+  local killed before
+  killed=$(now)
+  before=$(seconds_recorded_since_first_sound correlated) || fail "no sound in the recording before the kill"
+  screenshot after_kill
+  wait_for_picture_change 10 after_kill screenshot || fail "the picture stood still after the audio server was killed"
+  echo "the picture went on after the audio server was killed"
+  wait_for_demo_exit 60
+  local ended played
+  ended=$(now)
+  [ "$demo_rc" -eq 0 ] || fail "the run without its audio server ended with $demo_rc, not 0 (124: it did not end)"
+  played=$(awk -v b="$before" -v k="$killed" -v e="$ended" 'BEGIN { printf "%.2f", b + e - k }')
+  echo "the run ended by itself with 0: $before s played before the kill, $played s in all"
+  awk -v p="$played" 'BEGIN { exit !(p >= 27 && p <= 33) }' || fail "the Fractal part ran $played s, not some 30 s"
+  echo "PASSED: with its audio server killed the run went on to its end time and ended with 0"
+}
+
 case "$scenario" in
   launcher_close | launcher_destroyed | loading_escape | loading_right_button | vortex_sound_pause_escape | \
     fractal_to_the_end | fractal_without_audio_server | scaled_full_screen_1280x720 | scaled_full_screen_640x480 | \
-    seek_in_play_and_pause | picture_in_sync_with_sound)
+    seek_in_play_and_pause | picture_in_sync_with_sound | presentation_destroyed_during_loading | \
+    presentation_destroyed_during_play | display_connection_killed | audio_server_killed_during_play)
     "$scenario" ;;
   *) fail "unknown scenario $scenario" ;;
 esac

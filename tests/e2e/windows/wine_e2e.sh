@@ -8,8 +8,9 @@
 #
 # Scenarios: launcher_close, loading_escape, loading_right_button, old_gl_message_box,
 # vortex_sound_escape, fractal_with_sound, fractal_without_audio_server,
-# seek_in_play_and_pause. Screenshots, the
-# recording and logs stay in OUT_DIR.
+# presentation_destroyed_during_loading, presentation_destroyed_during_play,
+# audio_server_killed_during_play, seek_in_play_and_pause. Screenshots, the recording and
+# logs stay in OUT_DIR.
 # Exit status: 0 passed, 1 failed, 77 skipped (a needed program is not installed). The
 # session (display, audio server, waits, screenshots, cleanup) comes from e2e_environment.sh.
 set -uo pipefail
@@ -479,9 +480,89 @@ old_gl_message_box() {
   echo "PASSED: without OpenGL 3.0 a message box explained it and the process ended with $demo_rc"
 }
 
+# ---- Faults from outside -----------------------------------------------------------------
+
+presentation_title=':: Quarzel :: GO - MAKE A DEMO ::'
+
+# WM_DESTROY sent to the presentation window by another Windows program (Wine keeps a window
+# whose X window another X client destroyed, so the message is sent by a helper beside the
+# executable).
+destroy_presentation_from_outside() {
+  local helper
+  helper=$(dirname "$exe")/send_window_message.exe
+  [ -s "$helper" ] || fail "$helper does not exist (the cross build writes it)"
+  wine "$helper" "$presentation_title" destroy >>"$out/helper.log" 2>&1 ||
+    fail "could not send WM_DESTROY to the presentation window (see $out/helper.log)"
+}
+
+# The presentation window destroyed from outside while the loading screen shows: the process
+# ends at the next loading step with 0, as on a close.
+presentation_destroyed_during_loading() {
+  start_and_see_loading
+  local destroyed
+  destroyed=$(now)
+  destroy_presentation_from_outside
+  wait_for_demo_exit 30
+  echo "the process ended with $demo_rc, $(seconds_between "$destroyed" "$(now)") s after WM_DESTROY"
+  [ "$demo_rc" -eq 0 ] || fail "WM_DESTROY during loading gave $demo_rc, not exit code 0 (124: it did not end)"
+  echo "PASSED: the presentation window destroyed during loading ended the process with 0"
+}
+
+# A run from Fractal with sound, playing: its one stream is at the audio server.
+start_playing_fractal() {
+  start_wine_display
+  start_wine_prefix
+  start_audio_server
+  start_demo
+  open_launcher
+  choose_small_run Down 1 2
+  press_offend
+  wait_for_sound exact
+  wait_for_audio_streams 1 10 || fail "the audio server holds $streams_left streams while the run plays, not 1"
+}
+
+# The same while the production plays: it ends at once with 0 and nothing goes on playing.
+presentation_destroyed_during_play() {
+  start_playing_fractal
+  local destroyed
+  destroyed=$(now)
+  destroy_presentation_from_outside
+  wait_for_demo_exit 20
+  echo "the process ended with $demo_rc, $(seconds_between "$destroyed" "$(now)") s after WM_DESTROY"
+  [ "$demo_rc" -eq 0 ] || fail "WM_DESTROY during play gave $demo_rc, not exit code 0 (124: it did not end)"
+  wait_for_audio_streams 0 10 || fail "$streams_left audio streams stayed at the server after the process ended"
+  echo "PASSED: the presentation window destroyed during play ended the process with 0, no audio stream left"
+}
+
+# The audio server killed while the production plays: the picture goes on and the run ends
+# by itself at the end time with 0. What played before the kill is what the recording holds
+# from the first sound on.
+audio_server_killed_during_play() {
+  start_playing_fractal
+  kill_audio_server
+  local killed before
+  killed=$(now)
+  before=$(seconds_recorded_since_first_sound exact) || fail "no sound in the recording before the kill"
+  screenshot after_kill root 640 480 >/dev/null
+  wait_for_picture_change 10 after_kill screenshot root 640 480 ||
+    fail "the picture stood still after the audio server was killed"
+  echo "the picture went on after the audio server was killed"
+  wait_for_demo_exit 60
+  local ended played
+  ended=$(now)
+  [ "$demo_rc" -eq 0 ] || fail "the run without its audio server ended with $demo_rc, not 0 (124: it did not end)"
+  played=$(awk -v b="$before" -v k="$killed" -v e="$ended" 'BEGIN { printf "%.2f", b + e - k }')
+  echo "the run ended by itself with 0: $before s played before the kill, $played s in all"
+  # Some 30 s, plus the 2 s that the lost device's count stands before the fallback clock
+  # takes over, plus what the recorder had not yet received when the server went.
+  awk -v p="$played" 'BEGIN { exit !(p >= 27 && p <= 37) }' || fail "the Fractal part ran $played s, not some 32 s"
+  echo "PASSED: with its audio server killed the run went on to its end time and ended with 0"
+}
+
 case "$scenario" in
   launcher_close | loading_escape | loading_right_button | fractal_with_sound | fractal_without_audio_server | \
-    old_gl_message_box | vortex_sound_escape | seek_in_play_and_pause)
+    old_gl_message_box | vortex_sound_escape | seek_in_play_and_pause | presentation_destroyed_during_loading | \
+    presentation_destroyed_during_play | audio_server_killed_during_play)
     "$scenario" ;;
   *) fail "unknown scenario $scenario" ;;
 esac
