@@ -15,7 +15,7 @@
 //   e2e_check match-loading --image FILE.rgb --size WxH [--shown-as WxH] [--up-to P]
 //             [--tolerance D] [--control T]
 //   e2e_check match-frame --image FILE.rgb --size WxH [--shown-as WxH] [--fsaa N] --around T
-//             [--span S] [--step S] [--tolerance D] [--control T]
+//             [--span S] [--step S] [--refine yes] [--tolerance D] [--control T]
 //   e2e_check count-tones --image FILE.rgb --size WxH --box X,Y,W,H
 //   e2e_check box-colour --image FILE.rgb --size WxH --box X,Y,W,H
 //

@@ -125,8 +125,9 @@ int matchLoadingCommand(const Options& options) {
 // The screen showed a frame of the production: some frame time within --span (2 unless
 // given) of --around reproduces it to within --tolerance (0.03 unless given). The times are
 // tried in coarse steps of --step (0.1 unless given), then in tenths of a step around the
-// closest: parts of the picture change within a few hundredths of a second. With --control
-// T, the frame at T seconds (of another scene) must differ at least three times as much.
+// closest: parts of the picture change within a few hundredths of a second (--refine yes adds
+// hundredths of a step). With --control T, the frame at T seconds (of another scene) must
+// differ at least three times as much.
 int matchFrameCommand(const Options& options) {
   std::string problem;
   const auto image = imageInput(options, &problem);
@@ -157,6 +158,12 @@ int matchFrameCommand(const Options& options) {
   for (double t = *around - *span; t <= *around + *span + 1e-9; t += *step) tryTime(t);
   const double coarse = bestTime;
   for (double t = coarse - *step; t <= coarse + *step + 1e-9; t += *step / 10) tryTime(t);
+  // With --refine, a third pass in hundredths of a step: a frame that changes fast (or a
+  // still picture, which is one exact time) is found to the thousandth of a second.
+  if (option(options, "--refine")) {
+    const double fine = bestTime;
+    for (double t = fine - *step / 10; t <= fine + *step / 10 + 1e-9; t += *step / 100) tryTime(t);
+  }
   std::printf("match-frame: best frame time %.3f s, mean difference %.4f\n", bestTime, best);
   bool pass = best <= *tolerance;
   if (*control >= 0) {

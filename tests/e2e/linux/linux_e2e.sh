@@ -394,7 +394,7 @@ wait_for_still() {
 frame_time_of() {
   local name=$1 around=$2 span=$3 result
   result=$("$check" match-frame --image "$out/$name.rgb" --size 640x480 "${shown_as[@]}" --fsaa 1 \
-    --around "$around" --span "$span" --step 0.01 --tolerance 0.03 </dev/null)
+    --around "$around" --span "$span" --step 0.05 --refine yes --tolerance 0.03 </dev/null)
   local status=$?
   echo "$result"
   [ $status -eq 0 ] || fail "$name does not show a frame of the production near $around s (see $out/$name.png)"
@@ -488,7 +488,7 @@ picture_in_sync_with_sound() {
     if [ -n "$previous_moment" ] && [ "$count" -ge 1 ] && [ "$count" -le 8 ]; then
       around=$(awk -v s="$sound_started" -v w="$previous_moment" 'BEGIN { printf "%.2f", 28.2 + w - s }')
       best=$("$check" match-frame --image "$file" --size 640x480 "${shown_as[@]}" --fsaa 1 --around "$around" \
-        --span 1.2 --step 0.01 --tolerance 0.03 </dev/null | sed -n 's/^match-frame: best frame time \([0-9.]*\) s, mean difference \([0-9.]*\).*/\1 \2/p')
+        --span 1.2 --step 0.05 --refine yes --tolerance 0.03 </dev/null | sed -n 's/^match-frame: best frame time \([0-9.]*\) s, mean difference \([0-9.]*\).*/\1 \2/p')
       read -r best difference <<<"$best"
       [ -n "$best" ] && awk -v d="$difference" 'BEGIN { exit !(d <= 0.03) }' ||
         fail "$file does not show a frame of the production near $around s"

@@ -362,7 +362,7 @@ wait_for_still() {
 frame_time_of() {
   local name=$1 around=$2 span=$3 result status
   result=$("$check" match-frame --image "$out/$name.rgb" --size 640x480 --fsaa 1 --around "$around" \
-    --span "$span" --step 0.01 --tolerance 0.03 </dev/null)
+    --span "$span" --step 0.05 --refine yes --tolerance 0.03 </dev/null)
   status=$?
   echo "$result"
   [ $status -eq 0 ] || fail "$name does not show a frame of the production near $around s (see $out/$name.png)"
