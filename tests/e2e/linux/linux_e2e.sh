@@ -481,11 +481,13 @@ picture_in_sync_with_sound() {
   stop_recording
   [ "$demo_rc" -eq 0 ] || fail "Escape gave $demo_rc, not exit code 0"
   echo "$(wc -l <"$out/grabs.txt") pictures reached the screen during the grabs"
-  # Up to eight frames after the first two, each with the moment its clock was read.
+  # Up to eight frames from the third picture on (the first is what the screen showed when
+  # the grabs began, the second arrived at a moment the grabs saw, which is when the third's
+  # clock was read), each with that moment.
   local list="" file before at previous_moment="" moment around best difference count=0
   while read -r file before at _; do
     moment=$(awk -v b="$before" -v a="$at" 'BEGIN { printf "%.4f", (b + a) / 2 }')
-    if [ -n "$previous_moment" ] && [ "$count" -ge 1 ] && [ "$count" -le 8 ]; then
+    if [ "$count" -ge 2 ] && [ "$count" -le 9 ]; then
       around=$(awk -v s="$sound_started" -v w="$previous_moment" 'BEGIN { printf "%.2f", 28.2 + w - s }')
       best=$("$check" match-frame --image "$file" --size 640x480 "${shown_as[@]}" --fsaa 1 --around "$around" \
         --span 1.2 --step 0.05 --refine yes --tolerance 0.03 </dev/null | sed -n 's/^match-frame: best frame time \([0-9.]*\) s, mean difference \([0-9.]*\).*/\1 \2/p')
