@@ -13,6 +13,10 @@ struct AudioDevice {
   // once; the played count starts again from 0.
   void (*play)(const int16_t* frames, uint32_t frameCount);
 
+  // Goes on from `frames` (`frameCount` of them) at once, as play does, but a paused stream
+  // stays paused there; the played count starts again from 0.
+  void (*seek)(const int16_t* frames, uint32_t frameCount);
+
   // Holds the stream at its position, and goes on from there.
   void (*pause)();
   void (*resume)();

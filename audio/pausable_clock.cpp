@@ -14,6 +14,11 @@ void PausableClock::togglePause(double now) {
   isPaused = !isPaused;
 }
 
+void PausableClock::moveTo(double value, double now) {
+  valueAtMark = value;
+  realAtMark = now;
+}
+
 double PausableClock::read(double now) const {
   return isPaused ? valueAtMark : valueAtMark + (now - realAtMark);
 }

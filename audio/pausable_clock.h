@@ -10,6 +10,9 @@ class PausableClock {
   // Pauses when running, resumes when paused; the value is continuous across both.
   void togglePause(double now);
 
+  // Sets the value to `value` at real time `now`, paused or running as it was.
+  void moveTo(double value, double now);
+
   // The clock value at real time `now`.
   double read(double now) const;
 

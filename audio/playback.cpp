@@ -17,6 +17,8 @@ struct PlaybackState {
   bool paused = false;
   double startOffset = 0.0;
   double endTime = kEndTime;
+  const int16_t* playedFrames = nullptr;  // the buffer of the latest play, for seeking in it
+  int32_t playedTotalFrames = 0;
   PausableClock fallbackClock;  // carries the picture when no device plays
   uint32_t lastDeviceCount = 0;    // the device's count at its last change
   double lastDeviceChangeAt = 0.0;  // real time of that change (or of the play or the resume)
@@ -77,6 +79,8 @@ void playBufferFrom(const int16_t* frames, int32_t totalFrames, double startTime
   // A new play starts unpaused, as a reset device does.
   state.paused = false;
   state.playing = true;
+  state.playedFrames = frames;
+  state.playedTotalFrames = totalFrames;
   state.fallbackClock.start(startTime, timeSource());
   state.lastDeviceCount = 0;
   state.lastDeviceChangeAt = timeSource();
@@ -110,6 +114,27 @@ void togglePause() {
   } else {
     audioDevice->resume();
   }
+}
+
+void seekTo(double time) {
+  if (!state.playing) return;
+  if (!(time > 0.0)) time = 0.0;  // before the start, or not a number
+  state.startOffset = time;
+  state.fallbackClock.moveTo(time, timeSource());
+  if (!state.deviceWorks) return;
+  // The same start frame and length rule as a play from that time. Past the end time the
+  // clock stands beyond it, so the next frame ends the run.
+  const int16_t* frames = state.playedFrames;
+  const int32_t totalFrames = state.playedTotalFrames;
+  const int32_t startFrame = clampedStartFrame(time, totalFrames);
+  const uint32_t frameCount = totalFrames > 0 ? static_cast<uint32_t>(totalFrames - startFrame) : 0u;
+  audioDevice->seek(frames == nullptr ? nullptr : frames + 2 * static_cast<int64_t>(startFrame),
+                    frames == nullptr ? 0u : frameCount);
+}
+
+void seekBy(double seconds) {
+  if (!state.playing) return;
+  seekTo(readClock() + seconds);
 }
 
 double readClock() {

@@ -8,6 +8,8 @@
 #include "audio/audio_device.h"
 #include "audio/sound_format.h"
 
+// How far Left and Right move the clock, in seconds.
+inline constexpr double kSeekStep = 5.0;
 
 // The device that openWaveDevice opens (the OS entry sets it; tests set fakes). Without one
 // the run uses the fallback clock.
@@ -30,6 +32,14 @@ void playBufferFrom(const int16_t* frames, int32_t totalFrames, double startTime
 
 // Pauses when playing, resumes when paused; does nothing before openWaveDevice.
 void togglePause();
+
+// Moves the clock to `time` (0 below 0), paused or playing as it was; the sound goes on from
+// the new position at once. Past the end time the run ends as it does at the end. Does
+// nothing before playback starts.
+void seekTo(double time);
+
+// Moves the clock `seconds` on (or back, when negative) from where it stands (seekTo).
+void seekBy(double seconds);
 
 // The presentation time in seconds; stands still while paused.
 double readClock();

@@ -5,5 +5,6 @@
 
 // Shows the back buffer and dispatches every pending window event without waiting:
 // Escape and the right button end the process (exit code 0), Space toggles the pause,
+// Left, Right and Home seek (5 s back, 5 s on, to the start),
 // closing the window ends the process. Returns 0 if a quit request was taken, else 1.
 int swapAndPoll();

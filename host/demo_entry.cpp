@@ -4,12 +4,14 @@
 #include "base/run_settings.h"
 #include "host/launcher.h"
 #include "host/presentation.h"
+#include "host/software_gl_notice.h"
 #include "render/frame_pipeline.h"
 #include "render/loader.h"
 
 int runDemo() {
   runLauncher();  // returns on "Offend!"; closing the form ends the process there
   openPresentation(runSettings);
+  reportSoftwareGl(runSettings);
   runLoader();
   startPlayback(runSettings.sceneIndex);
   int running = swapAndPoll();

@@ -7,6 +7,7 @@
 #include "base/run_settings.h"
 #include "base/scene_times.h"
 #include "gl/full_screen_quad.h"
+#include "gl/window_framebuffer.h"
 #include "render/pass_variants.h"
 #include "render/scene_timeline.h"
 #include "render/screen_regions.h"
@@ -258,7 +259,7 @@ void drawPostPass(double t) {
 }
 
 void drawHudPass(double t) {
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer());
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, state.postImage.texture);
   glActiveTexture(GL_TEXTURE1);

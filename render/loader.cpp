@@ -11,6 +11,7 @@
 #include "base/swap_and_poll.h"
 #include "embedded_shaders.h"
 #include "gl/full_screen_quad.h"
+#include "gl/window_framebuffer.h"
 #include "render/frame_pipeline.h"
 #include "render/pass_variants.h"
 #include "render/shader_registry.h"
@@ -22,7 +23,7 @@ namespace {
 // inside a step (a sound block drawn in bands).
 void drawLoadingScreenShowing(float progress) {
   const ShaderProgram& program = shaderPrograms[kLoadingScreenProgram];
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer());
   glViewport(0, 0, runSettings.width, runSettings.height);
   glClear(GL_COLOR_BUFFER_BIT);
   glUseProgram(program.handle);

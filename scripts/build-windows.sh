@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${1:-build-windows}"
-scripts/setup-debian.sh
+scripts/setup-debian.sh windows
 cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
       -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build_dir" -j"${OMBREVALISSE_JOBS:-$(nproc)}"

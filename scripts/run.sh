@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Sets everything up, builds and runs the production on this machine's display.
+# Installs and builds what the production and its tool need (not the tests, benchmarks or
+# the Windows build), then runs the production on this machine's display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup-debian.sh
-scripts/build.sh
+scripts/setup-debian.sh run
+scripts/build.sh ombrevalisse ombrevalisse-render
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   cat >&2 <<'MSG'
 There is no display to show the production on (neither DISPLAY nor WAYLAND_DISPLAY is set).

@@ -1,19 +1,41 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing need on Debian 12, skipping what is there.
+# Installs what the project needs on Debian 12, skipping what is there. The groups to install
+# are given as arguments (all of them without any):
+#   run      building and running the Linux production and its headless tool (with the
+#            libraries its video command encodes with)
+#   test     the test suite and the benchmarks (GoogleTest, a virtual display, a sound server)
+#   windows  the Windows cross build and running it here (mingw-w64, Wine)
 set -euo pipefail
 
-packages=(
+run_packages=(
   build-essential cmake pkg-config
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 mesa-utils
-  libsdl2-dev libgtk-3-dev
+  libsdl2-dev libgtk-3-dev libpulse-dev libasound2-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libpng-dev libcli11-dev
   nettle-dev
+)
+test_packages=(
   libgtest-dev libbenchmark-dev libasan8 libubsan1
   xvfb xdotool x11-utils imagemagick
   pulseaudio pulseaudio-utils sox ffmpeg
+)
+windows_packages=(
+  build-essential cmake
   g++-mingw-w64-x86-64 wine wine64
 )
+
+groups=("$@")
+[ ${#groups[@]} -eq 0 ] && groups=(run test windows)
+packages=()
+for group in "${groups[@]}"; do
+  case "$group" in
+    run) packages+=("${run_packages[@]}") ;;
+    test) packages+=("${test_packages[@]}") ;;
+    windows) packages+=("${windows_packages[@]}") ;;
+    *) echo "setup-debian.sh: unknown group $group (run, test or windows)" >&2; exit 2 ;;
+  esac
+done
 if [ -n "${OMBREVALISSE_EXTRA_PACKAGES:-}" ]; then
   # shellcheck disable=SC2206
   packages+=(${OMBREVALISSE_EXTRA_PACKAGES})
@@ -22,7 +44,7 @@ fi
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
+    [[ " ${missing[*]} " == *" $p "* ]] || missing+=("$p")
   fi
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

@@ -15,6 +15,7 @@ namespace {
 HWAVEOUT device = nullptr;
 WAVEHDR header = {};
 MMTIME position = {};
+bool paused = false;
 
 bool openDevice() {
   WAVEFORMATEX format = {};
@@ -32,20 +33,38 @@ bool openDevice() {
   return device != nullptr;
 }
 
-void playFrames(const int16_t* frames, uint32_t frameCount) {
-  // Reset stops the device, hands the header back and sets the position to 0.
+// Reset stops the device, hands the header back and sets the position to 0; the header
+// then covers the new frames. A paused device takes the write without starting, so a seek
+// while paused stays paused at its first frame.
+void writeFrames(const int16_t* frames, uint32_t frameCount, bool holdPaused) {
   waveOutReset(device);
   if ((header.dwFlags & WHDR_PREPARED) != 0) waveOutUnprepareHeader(device, &header, sizeof(WAVEHDR));
   header = {};
   header.lpData = reinterpret_cast<LPSTR>(const_cast<int16_t*>(frames));
   header.dwBufferLength = frameCount * 4;
   waveOutPrepareHeader(device, &header, sizeof(WAVEHDR));
+  if (holdPaused) waveOutPause(device);
   waveOutWrite(device, &header, sizeof(WAVEHDR));
+  // Some implementations (Wine's) start a paused device on a write: hold it again.
+  if (holdPaused) waveOutPause(device);
 }
 
-void pauseDevice() { waveOutPause(device); }
+void playFrames(const int16_t* frames, uint32_t frameCount) {
+  paused = false;
+  writeFrames(frames, frameCount, false);
+}
 
-void resumeDevice() { waveOutRestart(device); }
+void seekFrames(const int16_t* frames, uint32_t frameCount) { writeFrames(frames, frameCount, paused); }
+
+void pauseDevice() {
+  paused = true;
+  waveOutPause(device);
+}
+
+void resumeDevice() {
+  paused = false;
+  waveOutRestart(device);
+}
 
 uint32_t framesPlayed() {
   // A device that cannot count samples answers in another unit; bytes convert exactly.
@@ -55,7 +74,7 @@ uint32_t framesPlayed() {
   return position.u.sample;
 }
 
-const AudioDevice kWaveOutDevice = {openDevice, playFrames, pauseDevice, resumeDevice, framesPlayed};
+const AudioDevice kWaveOutDevice = {openDevice, playFrames, seekFrames, pauseDevice, resumeDevice, framesPlayed};
 
 }  // namespace
 

@@ -1,10 +1,14 @@
-// The presentation on Linux: an SDL2 borderless window at the screen's top-left with a
-// double-buffered GL 3.0 compatibility context. A window destroyed by another X client ends
-// the process as a close does; a lost display connection ends it with its own exit code.
+// The presentation on Linux: an SDL2 borderless window with a double-buffered GL 3.0
+// compatibility context, full screen. When the display offers the run's mode it switches to
+// it; otherwise the window covers the whole display and the picture, still drawn at the
+// run's size, is scaled onto it with its aspect kept and black bars beside it. A window
+// destroyed by another X client ends the process as a close does; a lost display connection
+// ends it with its own exit code.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -12,6 +16,7 @@
 #include "base/fatal_error.h"
 #include "base/process_exit.h"
 #include "gl/gl_api.h"
+#include "gl/window_framebuffer.h"
 #include "host/presentation.h"
 #include "host/window_titles.h"
 
@@ -22,20 +27,80 @@ SDL_GLContext context = nullptr;
 Window xWindow = 0;                  // the window's X id, when SDL draws through X11
 bool windowDestroyed = false;        // set from the event watch, during an event pump
 
+// The run's picture when it is scaled onto a larger window: drawn here, shown by a blit.
+struct ScaledPicture {
+  GLuint framebuffer = 0;
+  GLuint texture = 0;
+  int width = 0;
+  int height = 0;
+  PFNGLBLITFRAMEBUFFERPROC blit = nullptr;
+};
+ScaledPicture scaled;
+
 void* lookUpGlFunction(const char* name) { return SDL_GL_GetProcAddress(name); }
 
-// Switches the display to exactly width x height when the display offers that mode;
-// otherwise the window stays a borderless window of that size at the top-left corner.
-void switchDisplayMode(int width, int height) {
+// Switches the display to exactly width x height when the display offers that mode.
+bool switchDisplayMode(int width, int height) {
   const int display = SDL_GetWindowDisplayIndex(window);
   SDL_DisplayMode wanted = {};
   wanted.w = width;
   wanted.h = height;
   SDL_DisplayMode closest = {};
-  if (SDL_GetClosestDisplayMode(display, &wanted, &closest) == nullptr) return;
-  if (closest.w != width || closest.h != height) return;
-  if (SDL_SetWindowDisplayMode(window, &closest) != 0) return;
-  SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+  if (SDL_GetClosestDisplayMode(display, &wanted, &closest) == nullptr) return false;
+  if (closest.w != width || closest.h != height) return false;
+  if (SDL_SetWindowDisplayMode(window, &closest) != 0) return false;
+  return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0;
+}
+
+// The window at the display's size (which holds without a window manager too), then
+// full screen on the desktop as it is.
+void coverDesktop() {
+  SDL_DisplayMode desktop = {};
+  if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window), &desktop) == 0) {
+    SDL_SetWindowSize(window, desktop.w, desktop.h);
+  }
+  SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// The framebuffer of the run's size that the loading screen and the HUD pass draw into.
+void createScaledPicture(int width, int height) {
+  scaled.blit = reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(SDL_GL_GetProcAddress("glBlitFramebuffer"));
+  if (scaled.blit == nullptr) return;  // the picture then stays at the window's corner
+  scaled.width = width;
+  scaled.height = height;
+  glGenTextures(1, &scaled.texture);
+  glBindTexture(GL_TEXTURE_2D, scaled.texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glGenFramebuffers(1, &scaled.framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, scaled.framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scaled.texture, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  setWindowFramebuffer(scaled.framebuffer);
+}
+
+// Black bars and the picture scaled to the largest rectangle of its aspect that fits the
+// window, centred.
+void showScaledPicture() {
+  int windowWidth = 0, windowHeight = 0;
+  SDL_GL_GetDrawableSize(window, &windowWidth, &windowHeight);
+  const double scale = std::min(static_cast<double>(windowWidth) / scaled.width,
+                                static_cast<double>(windowHeight) / scaled.height);
+  const int width = static_cast<int>(scaled.width * scale + 0.5);
+  const int height = static_cast<int>(scaled.height * scale + 0.5);
+  const int x = (windowWidth - width) / 2, y = (windowHeight - height) / 2;
+  // A scissor left on by a pass would clip the clear and the blit.
+  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled.framebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  scaled.blit(0, 0, scaled.width, scaled.height, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT,
+              GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (scissor) glEnable(GL_SCISSOR_TEST);
 }
 
 // Another client destroyed the window (no close request first): SDL reports no window event
@@ -104,7 +169,9 @@ void openPresentation(const RunSettings& settings) {
     std::string message = std::string("Cannot open a window with OpenGL: ") + SDL_GetError();
     fatalError(message.c_str());
   }
-  switchDisplayMode(settings.width, settings.height);
+  // Without the run's mode: the whole display, the picture scaled onto it.
+  const bool modeSwitched = switchDisplayMode(settings.width, settings.height);
+  if (!modeSwitched) coverDesktop();
 
   context = SDL_GL_CreateContext(window);
   if (context == nullptr) {
@@ -114,6 +181,7 @@ void openPresentation(const RunSettings& settings) {
   SDL_GL_MakeCurrent(window, context);
   requireCompatibilityGl30();
   loadGlEntryPoints(lookUpGlFunction);
+  if (!modeSwitched) createScaledPicture(settings.width, settings.height);
   SDL_ShowCursor(SDL_DISABLE);
   watchTheWindowFromOutside();
 }
@@ -135,6 +203,7 @@ int swapAndPoll() {
   // images: the pending events are read first.
   SDL_PumpEvents();
   if (windowDestroyed) endWithoutWindow();
+  if (scaled.framebuffer != 0) showScaledPicture();
   SDL_GL_SwapWindow(window);
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
@@ -143,6 +212,10 @@ int swapAndPoll() {
       case SDL_KEYDOWN:
         if (event.key.keysym.sym == SDLK_ESCAPE) endProcess(0);
         if (event.key.keysym.sym == SDLK_SPACE) togglePause();  // auto-repeats toggle too
+        // Seeking, in play and in pause; auto-repeats seek on.
+        if (event.key.keysym.sym == SDLK_LEFT) seekBy(-kSeekStep);
+        if (event.key.keysym.sym == SDLK_RIGHT) seekBy(kSeekStep);
+        if (event.key.keysym.sym == SDLK_HOME) seekTo(0.0);
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_RIGHT) endProcess(0);

@@ -54,6 +54,13 @@ bool isChoiceList(int controlId) {
 
 LRESULT CALLBACK settingsWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CLOSE) endProcess(0);
+  if (message == WM_CTLCOLORSTATIC) {
+    // Labels and the check box draw their text straight on the dialog colour of the form.
+    const HDC deviceContext = reinterpret_cast<HDC>(wParam);
+    SetBkMode(deviceContext, TRANSPARENT);
+    SetTextColor(deviceContext, GetSysColor(COLOR_BTNTEXT));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+  }
   if (message == WM_COMMAND) {
     // Every notification of a control re-reads its current selection.
     const int controlId = LOWORD(wParam);
@@ -102,7 +109,8 @@ void runLauncher() {
   windowClass.hInstance = instance;
   windowClass.hIcon = nullptr;
   windowClass.hCursor = nullptr;
-  windowClass.hbrBackground = nullptr;
+  // The system's dialog colour, so that the form looks like an ordinary dialog.
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
   windowClass.lpszMenuName = nullptr;
   windowClass.lpszClassName = kLauncherClassName;
   RegisterClassA(&windowClass);

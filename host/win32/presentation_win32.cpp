@@ -27,6 +27,10 @@ LRESULT CALLBACK presentationWindowProc(HWND hwnd, UINT message, WPARAM wParam, 
       if (wParam == VK_ESCAPE) endProcess(0);
       // Every key-down of Space toggles once, auto-repeated ones included.
       if (wParam == VK_SPACE) togglePause();
+      // Seeking, in play and in pause; auto-repeats seek on.
+      if (wParam == VK_LEFT) seekBy(-kSeekStep);
+      if (wParam == VK_RIGHT) seekBy(kSeekStep);
+      if (wParam == VK_HOME) seekTo(0.0);
       break;
     case WM_RBUTTONDOWN:
       endProcess(0);

@@ -8,11 +8,16 @@
 //   e2e_check onset --recording FILE.s16 --match exact|correlated
 //   e2e_check compare-sound --recording FILE.s16 --reference FILE.s16 --match exact|correlated
 //             [--pause S]
-//   e2e_check match-loading --image FILE.rgb --size WxH [--up-to P] [--tolerance D]
-//             [--control T]
-//   e2e_check match-frame --image FILE.rgb --size WxH [--fsaa N] --around T [--span S]
-//             [--step S] [--tolerance D] [--control T]
+//   e2e_check compare-seeks --recording FILE.s16 --reference FILE.s16 --start T --events E,...
+//   e2e_check grab-screen --out FILE.rgb
+//   e2e_check sync-offset --recording FILE.s16 --reference FILE.s16 --start T
+//             --recording-clock FILE --shots WALL:FRAME_TIME,... [--limit S]
+//   e2e_check match-loading --image FILE.rgb --size WxH [--shown-as WxH] [--up-to P]
+//             [--tolerance D] [--control T]
+//   e2e_check match-frame --image FILE.rgb --size WxH [--shown-as WxH] [--fsaa N] --around T
+//             [--span S] [--step S] [--refine yes] [--tolerance D] [--control T]
 //   e2e_check count-tones --image FILE.rgb --size WxH --box X,Y,W,H
+//   e2e_check box-colour --image FILE.rgb --size WxH --box X,Y,W,H
 //
 // Sound files are raw interleaved signed 16-bit little-endian stereo at 44100 Hz; images are
 // raw 8-bit RGB, top row first. Every check prints what it measured and exits 0 when the
@@ -39,7 +44,9 @@ constexpr Command kCommands[] = {
     {"close-window", closeWindowCommand},   {"soundtrack", soundtrackCommand},
     {"onset", onsetCommand},                {"compare-sound", compareSoundCommand},
     {"match-loading", matchLoadingCommand}, {"match-frame", matchFrameCommand},
-    {"count-tones", countTonesCommand},
+    {"count-tones", countTonesCommand},     {"box-colour", boxColourCommand},
+    {"compare-seeks", compareSeeksCommand}, {"grab-screen", grabScreenCommand},
+    {"sync-offset", syncOffsetCommand},
 };
 
 }  // namespace

@@ -132,7 +132,9 @@ start_audio_server() {
   done
   pulse_pid=$(cat "$XDG_RUNTIME_DIR/pulse/pid" 2>/dev/null)
   [ -n "$pulse_pid" ] || fail "pulseaudio wrote no pid file"
-  parec -d out.monitor --format=s16le --rate=44100 --channels=2 >"$out/recording.s16" 2>"$out/parec.log" &
+  # With recorder_latency_msec set, the recording reaches its file in pieces that short.
+  parec -d out.monitor --format=s16le --rate=44100 --channels=2 \
+    ${recorder_latency_msec:+--latency-msec=$recorder_latency_msec} >"$out/recording.s16" 2>"$out/parec.log" &
   recorder_pid=$!
   note "audio server $pulse_pid recording its null sink"
 }

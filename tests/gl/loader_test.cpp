@@ -68,6 +68,7 @@ const AudioDevice kRecordingDevice = {
       return false;
     },
     [](const int16_t*, uint32_t) {},
+    [](const int16_t*, uint32_t) {},
     [] {},
     [] {},
     [] { return 0u; },

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "audio/playback.h"
@@ -14,7 +16,7 @@ struct FakeDevice {
   const int16_t* playedFrom = nullptr;
   uint32_t playedCount = 0;
   int playCalls = 0;
-  std::vector<char> calls;  // 'o'pen, 'p'lay, 'z' pause, 'r'esume
+  std::vector<char> calls;  // 'o'pen, 'p'lay, 's'eek, 'z' pause, 'r'esume
   uint32_t frames = 0;
   bool paused = false;
 };
@@ -34,6 +36,12 @@ const AudioDevice kFakeDevice = {
       fake.playedCount = count;
       fake.frames = 0;
       fake.paused = false;
+    },
+    [](const int16_t* frames, uint32_t count) {
+      fake.calls.push_back('s');
+      fake.playedFrom = frames;
+      fake.playedCount = count;
+      fake.frames = 0;  // a seek keeps the pause as it is
     },
     [] {
       fake.calls.push_back('z');
@@ -272,6 +280,113 @@ TEST_F(PlaybackClock, SilentBufferPlaysAndClocksAlike) {
   }
   EXPECT_EQ(counts[0], counts[1]);
   EXPECT_EQ(clocks[0], clocks[1]);
+}
+
+// Seeking: the clock moves to the new time at once, the device goes on from that frame of
+// the buffer (the rest of it, as a play from that time), and a pause stays a pause.
+TEST_F(PlaybackClock, SeekMovesClockAndSoundTogether) {
+  struct Case {
+    const char* what;
+    bool paused;
+    double played;     // seconds the device played since the start at 28.2 s
+    double by;         // seekBy's step; NaN: seekTo(0)
+    double clock;      // the clock right after the seek
+    int64_t frame;     // the device's new first frame
+  };
+  const double home = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"on while playing", false, 2.0, 5.0, 35.200000762939453, 1552320},
+      {"back while playing", false, 2.0, -5.0, 25.200000762939453, 1111320},
+      {"on while paused", true, 2.0, 5.0, 35.200000762939453, 1552320},
+      {"back past the start holds at 0", false, 1.0, -40.0, 0.0, 0},
+      {"back past the start while paused", true, 1.0, -40.0, 0.0, 0},
+      {"home while playing", false, 3.0, home, 0.0, 0},
+      {"home while paused", true, 3.0, home, 0.0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetPlayback();
+    fake = FakeDevice();
+    openWaveDevice();
+    playBufferFrom(buffer.data(), kTotalFrames, 28.200000762939453, 100.0);
+    fake.frames = static_cast<uint32_t>(c.played * 44100);
+    if (c.paused) togglePause();
+    fake.calls.clear();
+    if (std::isnan(c.by)) {
+      seekTo(0.0);
+    } else {
+      seekBy(c.by);
+    }
+    EXPECT_EQ(fake.calls, (std::vector<char>{'s'}));
+    EXPECT_EQ(startFrameOfPlay(), c.frame);
+    EXPECT_EQ(fake.playedCount, static_cast<uint32_t>(kTotalFrames - c.frame));
+    EXPECT_NEAR(readClock(), c.clock, 1e-9);
+    EXPECT_EQ(playbackPaused(), c.paused);
+    EXPECT_EQ(fake.paused, c.paused);
+    // From there the clock follows the device again (standing while paused).
+    if (!c.paused) fake.frames = 4410;
+    EXPECT_NEAR(readClock(), c.clock + (c.paused ? 0.0 : 0.1), 1e-9);
+    if (c.paused) {
+      togglePause();
+      fake.frames = 4410;
+      EXPECT_NEAR(readClock(), c.clock + 0.1, 1e-9);
+    }
+  }
+}
+
+// Past the end time the clock stands beyond it (the run ends as it does at the end); the
+// device gets the buffer's last frame, never a play outside it.
+TEST_F(PlaybackClock, SeekPastTheEndGoesBeyondTheEndTime) {
+  for (const bool paused : {false, true}) {
+    SCOPED_TRACE(paused ? "paused" : "playing");
+    resetPlayback();
+    fake = FakeDevice();
+    openWaveDevice();
+    playBufferFrom(buffer.data(), kTotalFrames, 70.0, 100.0);
+    fake.frames = 27 * 44100;  // at 97 s
+    if (paused) togglePause();
+    seekBy(5.0);
+    EXPECT_GT(readClock(), playbackEndTime());
+    EXPECT_NEAR(readClock(), 102.0, 1e-9);
+    EXPECT_EQ(startFrameOfPlay(), kTotalFrames - 1);
+    EXPECT_EQ(fake.playedCount, 1u);
+    seekBy(5.0);  // further on stays beyond it
+    EXPECT_NEAR(readClock(), 107.0, 1e-9);
+  }
+}
+
+TEST_F(PlaybackClock, SeekDoesNothingBeforePlaybackStarts) {
+  seekBy(5.0);
+  seekTo(0.0);
+  openWaveDevice();
+  seekBy(5.0);
+  seekBy(-5.0);
+  EXPECT_TRUE(fake.calls == (std::vector<char>{'o'}));
+  EXPECT_EQ(readClock(), 0.0);
+}
+
+// Without a device the fallback clock moves alike, and honours pause after the seek.
+TEST_F(PlaybackClock, SeekMovesTheFallbackClock) {
+  fake.opens = false;
+  openWaveDevice();
+  playBufferFrom(buffer.data(), kTotalFrames, 28.200000762939453, 100.0);
+  fakeNow += 2.0;
+  seekBy(5.0);
+  EXPECT_NEAR(readClock(), 35.200000762939453, 1e-9);
+  fakeNow += 1.0;
+  EXPECT_NEAR(readClock(), 36.200000762939453, 1e-9);
+  togglePause();
+  seekBy(-10.0);
+  fakeNow += 4.0;
+  EXPECT_NEAR(readClock(), 26.200000762939453, 1e-9);  // held while paused
+  seekTo(0.0);
+  EXPECT_EQ(readClock(), 0.0);
+  togglePause();
+  fakeNow += 0.5;
+  EXPECT_NEAR(readClock(), 0.5, 1e-9);
+  seekBy(-3.0);
+  EXPECT_EQ(readClock(), 0.0);
+  EXPECT_EQ(fake.playCalls, 0);
 }
 
 }  // namespace

@@ -12,7 +12,17 @@ int soundtrackCommand(const Options& options);
 int onsetCommand(const Options& options);
 int compareSoundCommand(const Options& options);
 
+// sound_seek_match.cpp
+int compareSeeksCommand(const Options& options);
+
 // picture_checks.cpp
 int matchLoadingCommand(const Options& options);
 int matchFrameCommand(const Options& options);
 int countTonesCommand(const Options& options);
+
+// colour_checks.cpp
+int boxColourCommand(const Options& options);
+
+// sync_checks.cpp
+int grabScreenCommand(const Options& options);
+int syncOffsetCommand(const Options& options);

@@ -1,5 +1,7 @@
 // The picture checks: a screenshot matched against the loading screen or a frame of the
-// production drawn here, and the tones of a box of the launcher.
+// production drawn here, and the tones of a box of the launcher. With --shown-as WxH the
+// screenshot is of a screen onto which the picture of --size was scaled, and the picture
+// drawn here is scaled alike before the comparison.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include "render/frame_pipeline.h"
 #include "render/shader_registry.h"
 #include "tests/e2e/check/check_commands.h"
+#include "tests/e2e/check/shown_picture.h"
 #include "tools/command_line.h"
 #include "tools/headless_gl_context.h"
 #include "tools/headless_pipeline.h"
@@ -27,7 +30,8 @@ double meanDifference(const std::vector<uint8_t>& rgb, const std::vector<uint8_t
 
 struct ImageInput {
   std::vector<uint8_t> rgb;
-  FrameSize size;
+  FrameSize size;   // the run's picture, as drawn
+  FrameSize shown;  // the screenshot: the same, or the screen it was scaled onto (--shown-as)
 };
 
 std::optional<ImageInput> imageInput(const Options& options, std::string* problem) {
@@ -37,13 +41,27 @@ std::optional<ImageInput> imageInput(const Options& options, std::string* proble
     *problem = "needs --image and --size WxH";
     return std::nullopt;
   }
-  ImageInput input{readBytes(*path), *size};
-  if (input.rgb.size() != static_cast<size_t>(size->width) * size->height * 3) {
-    *problem = "image " + *path + " does not hold " + std::to_string(size->width) + "x" +
-               std::to_string(size->height) + " RGB pixels";
+  const auto shownAs = option(options, "--shown-as");
+  const auto shown = shownAs ? parseFrameSize(*shownAs) : size;
+  if (!shown) {
+    *problem = "takes --shown-as WxH";
+    return std::nullopt;
+  }
+  ImageInput input{readBytes(*path), *size, *shown};
+  if (input.rgb.size() != static_cast<size_t>(shown->width) * shown->height * 3) {
+    *problem = "image " + *path + " does not hold " + std::to_string(shown->width) + "x" +
+               std::to_string(shown->height) + " RGB pixels";
     return std::nullopt;
   }
   return input;
+}
+
+// Mean difference of the screenshot and the window's picture, scaled as it was shown.
+double differenceFromWindow(const ImageInput& image) {
+  const int w = image.size.width, h = image.size.height;
+  const int sw = image.shown.width, sh = image.shown.height;
+  if (sw == w && sh == h) return meanDifference(image.rgb, readWindowPixels(w, h), w * h);
+  return meanDifference(image.rgb, windowPixelsAsShown(w, h, sw, sh), sw * sh);
 }
 
 
@@ -82,7 +100,7 @@ int matchLoadingCommand(const Options& options) {
     glUniform2f(uniformLocation(program, Uniform::Resolution), static_cast<float>(w), static_cast<float>(h));
     glUniform1f(uniformLocation(program, Uniform::Progress), progress);
     drawFullScreenQuad();
-    return meanDifference(image->rgb, readWindowPixels(w, h), w * h);
+    return differenceFromWindow(*image);
   };
   float bestProgress = 0;
   double best = 2.0;
@@ -97,7 +115,7 @@ int matchLoadingCommand(const Options& options) {
   if (withControl) {
     setFrameTime(*control);
     drawFrame();
-    const double controlDifference = meanDifference(image->rgb, readWindowPixels(w, h), w * h);
+    const double controlDifference = differenceFromWindow(*image);
     std::printf("match-loading: a frame at %.1f s %.4f\n", *control, controlDifference);
     pass = pass && best * 3.0 < controlDifference;
   }
@@ -107,8 +125,9 @@ int matchLoadingCommand(const Options& options) {
 // The screen showed a frame of the production: some frame time within --span (2 unless
 // given) of --around reproduces it to within --tolerance (0.03 unless given). The times are
 // tried in coarse steps of --step (0.1 unless given), then in tenths of a step around the
-// closest: parts of the picture change within a few hundredths of a second. With --control
-// T, the frame at T seconds (of another scene) must differ at least three times as much.
+// closest: parts of the picture change within a few hundredths of a second (--refine yes adds
+// hundredths of a step). With --control T, the frame at T seconds (of another scene) must
+// differ at least three times as much.
 int matchFrameCommand(const Options& options) {
   std::string problem;
   const auto image = imageInput(options, &problem);
@@ -128,7 +147,7 @@ int matchFrameCommand(const Options& options) {
   auto differenceAt = [&](double t) {
     setFrameTime(t);
     drawFrame();
-    return meanDifference(image->rgb, readWindowPixels(w, h), w * h);
+    return differenceFromWindow(*image);
   };
   double best = 2.0, bestTime = *around;
   const auto tryTime = [&](double t) {
@@ -139,6 +158,12 @@ int matchFrameCommand(const Options& options) {
   for (double t = *around - *span; t <= *around + *span + 1e-9; t += *step) tryTime(t);
   const double coarse = bestTime;
   for (double t = coarse - *step; t <= coarse + *step + 1e-9; t += *step / 10) tryTime(t);
+  // With --refine, a third pass in hundredths of a step: a frame that changes fast (or a
+  // still picture, which is one exact time) is found to the thousandth of a second.
+  if (option(options, "--refine")) {
+    const double fine = bestTime;
+    for (double t = fine - *step / 10; t <= fine + *step / 10 + 1e-9; t += *step / 100) tryTime(t);
+  }
   std::printf("match-frame: best frame time %.3f s, mean difference %.4f\n", bestTime, best);
   bool pass = best <= *tolerance;
   if (*control >= 0) {

@@ -8,8 +8,9 @@
 # Scenarios: launcher_close, launcher_destroyed, loading_escape, loading_right_button,
 # vortex_sound_pause_escape, fractal_to_the_end, fractal_without_audio_server,
 # presentation_destroyed_during_loading, presentation_destroyed_during_play,
-# display_connection_killed, audio_server_killed_during_play. Screenshots, the recording and
-# logs stay in OUT_DIR. Exit status: 0 passed, 1 failed, 77 skipped (a needed program is missing).
+# display_connection_killed, audio_server_killed_during_play, scaled_full_screen_1280x720,
+# scaled_full_screen_640x480, seek_in_play_and_pause, picture_in_sync_with_sound.
+# Screenshots, the recording and logs stay in OUT_DIR. Exit status: 0 passed, 1 failed, 77 skipped (a needed program is missing).
 # The session (display, audio server, waits, screenshots, cleanup) comes from
 # e2e_environment.sh.
 set -uo pipefail
@@ -25,8 +26,8 @@ unset SDL_AUDIODRIVER
 # GTK without accessibility bus or settings daemon.
 export NO_AT_BRIDGE=1 GDK_BACKEND=x11
 
-# The screen is larger than the run's 640 x 480, which the presentation then covers at the
-# top-left corner.
+# The screen is larger than the run's 640 x 480 and has no such mode: the presentation
+# covers the whole screen with the picture scaled to 1024 x 768.
 start_linux_display() { start_display 1024x768x24; }
 
 # The launcher: the window titled exactly so.
@@ -46,13 +47,13 @@ wait_for_launcher() {
   fail "the launcher window did not appear"
 }
 
-# The presentation: the process's visible window of the run's size.
+# The presentation: the process's visible window covering the screen.
 wait_for_presentation() {
   local i id geometry
   for i in $(seq 300); do
     for id in $(xdotool search --onlyvisible --pid "$demo_pid" 2>/dev/null); do
       geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/^ *Geometry: //p')
-      if [ "$geometry" = 640x480 ]; then
+      if [ "$geometry" = "${presentation_geometry:-1024x768}" ]; then
         presentation=$id
         note "presentation window $presentation"
         return
@@ -61,18 +62,20 @@ wait_for_presentation() {
     demo_alive || fail "the process ended before its presentation appeared (see $out/demo.log)"
     sleep 0.2
   done
-  fail "no 640 x 480 presentation window after Offend!"
+  fail "no ${presentation_geometry:-1024x768} presentation window after Offend!"
 }
 
-# Screenshot of the screen's top-left 640 x 480 (or of the launcher with "launcher") as PNG
-# and raw RGB.
+# Screenshot of the whole screen (or of the launcher with "launcher") as PNG and raw RGB.
+# The checks draw the run's 640 x 480 picture and scale it onto the screen as the
+# presentation does (--shown-as).
 screenshot() {
   if [ "${2:-}" = launcher ]; then
     save_screenshot "$1" -window root -crop 300x360+200+200 +repage
   else
-    save_screenshot "$1" -window root -crop 640x480+0+0 +repage
+    save_screenshot "$1" -window root
   fi
 }
+shown_as=(--shown-as 1024x768)
 
 # The launcher as it shows, for waiting until it has settled after input.
 launcher_shot() { screenshot "$1" launcher; }
@@ -125,10 +128,11 @@ check_launcher() {
   echo "Mute: one click marks the box, a second click clears it"
 }
 
-# 640*480, "1x (None)", the sound block option and the scene, then "Offend!".
+# 640*480 (or the resolution `resolution_steps` down from 1280*720), "1x (None)", the sound
+# block option and the scene, then "Offend!".
 start_small_run() {
   local block_key=$1 block_steps=$2 scene_steps=$3
-  choose "$resolution_arrow" Down 6
+  [ "${resolution_steps:-6}" -gt 0 ] && choose "$resolution_arrow" Down "${resolution_steps:-6}"
   choose "$fsaa_arrow" Up 5
   [ "$block_steps" -gt 0 ] && choose "$sfx_arrow" "$block_key" "$block_steps"
   [ "$scene_steps" -gt 0 ] && choose "$scene_arrow" Down "$scene_steps"
@@ -149,7 +153,7 @@ key() { xdotool key "$1"; }
 # The presentation's picture.
 frame_shot() { screenshot "$1"; }
 shows_loading() {
-  "$check" match-loading --image "$out/$1.rgb" --size 640x480 --up-to 0.76 --tolerance 0.01 >/dev/null 2>&1
+  "$check" match-loading --image "$out/$1.rgb" --size 640x480 "${shown_as[@]}" --up-to 0.76 --tolerance 0.01 >/dev/null 2>&1
 }
 shot_shows_loading() { shows_loading loading; }
 shot_shows_scene() { demo_alive && ! shows_loading scene; }
@@ -158,6 +162,19 @@ shot_shows_scene() { demo_alive && ! shows_loading scene; }
 wait_for_scene_frame() {
   shot_until 120 frame_shot scene shot_shows_scene || fail "no frame of the production followed the loading screen"
   note "the first frame is on the screen"
+
+# Waits until the screen changes between two screenshots: the production's frames, no longer
+# the finished loading screen (whose first scene frame may take a while on a busy machine).
+wait_for_moving_picture() {
+  local i
+  screenshot moving_a
+  for i in $(seq 600); do
+    sleep 0.2
+    screenshot moving_b
+    same_picture moving_a moving_b || { note "the picture moves"; return; }
+    demo_alive || fail "the process ended before its picture moved (see $out/demo.log)"
+  done
+  fail "the picture did not move within two minutes of the sound"
 }
 
 # ---- Scenarios ---------------------------------------------------------------------------
@@ -270,7 +287,7 @@ vortex_sound_pause_escape() {
   "$check" compare-sound --recording "$out/recording.s16" --reference "$work/reference.s16" \
     --match correlated --pause "$pause_length" ||
     fail "the recording is not the soundtrack from 28.2 s with a pause of $pause_length s"
-  "$check" match-frame --image "$out/frame.rgb" --size 640x480 --fsaa 1 --around "$around" --span 1.5 \
+  "$check" match-frame --image "$out/frame.rgb" --size 640x480 "${shown_as[@]}" --fsaa 1 --around "$around" --span 1.5 \
     --step 0.05 --tolerance 0.03 ||
     fail "the screen does not show the production's frame near $around s (see $out/frame.png)"
   echo "PASSED: Vortex Scene played its soundtrack and frames, paused and resumed, Escape ended with 0"
@@ -337,6 +354,181 @@ fractal_without_audio_server() {
   awk -v r="$ran" -v p="$pause_length" 'BEGIN { exit !(r >= 29 + p && r <= 33 + p) }' ||
     fail "it ended $ran s after loading, not some 30 s plus the pause of $pause_length s"
   echo "PASSED: without an audio server the fallback clock ran the Fractal part to its end, holding while paused"
+}
+
+# A display without the run's mode (one of 1920 x 1080): the presentation covers all of it
+# and shows the loading screen, drawn at the run's size, scaled to fit with its aspect kept
+# and black bars beside it (none when the aspects agree).
+scaled_full_screen() {
+  local run=$1 steps=$2 rw rh
+  rw=${run%x*} rh=${run#*x}
+  start_display 1920x1080x24
+  start_demo
+  wait_for_launcher
+  resolution_steps=$steps presentation_geometry=1920x1080 start_small_run Up 2 0
+  sleep 3
+  demo_alive || fail "the process ended during loading (see $out/demo.log)"
+  save_screenshot screen -window root
+  local pw ph x y
+  read -r pw ph x y < <(awk -v w="$rw" -v h="$rh" 'BEGIN {
+    s = 1920 / w; if (1080 / h < s) s = 1080 / h
+    pw = int(w * s + 0.5); ph = int(h * s + 0.5)
+    print pw, ph, int((1920 - pw) / 2), int((1080 - ph) / 2) }')
+  echo "the ${run} picture should fill ${pw}x${ph} at ($x, $y)"
+  local bar colour bx by bw bh bars=0
+  for bar in "0,0,$x,1080 left" "$((x + pw)),0,$((1920 - x - pw)),1080 right" \
+             "0,0,1920,$y top" "0,$((y + ph)),1920,$((1080 - y - ph)) bottom"; do
+    IFS=, read -r bx by bw bh <<<"${bar%% *}"
+    [ "$bw" -gt 0 ] && [ "$bh" -gt 0 ] || continue  # no bar on that side
+    bars=$((bars + 1))
+    colour=$("$check" box-colour --image "$out/screen.rgb" --size 1920x1080 --box "${bar%% *}")
+    echo "${bar#* } bar: $colour"
+    [ "$(cut -d' ' -f1-4 <<<"$colour")" = "0 0 0 1.0000" ] || fail "the ${bar#* } bar is not black (see $out/screen.png)"
+  done
+  echo "$bars black bars"
+  # The picture between them: the loading screen at the run's size, scaled so.
+  "$check" match-loading --image "$out/screen.rgb" --size "$run" --shown-as 1920x1080 --up-to 0.76 \
+    --tolerance 0.01 ||
+    fail "the scaled picture is not the loading screen at ${run} (see $out/screen.png)"
+  key Escape
+  wait_for_demo_exit 15
+  [ "$demo_rc" -eq 0 ] || fail "Escape during loading gave $demo_rc, not exit code 0"
+  echo "PASSED: the ${run} run covered the 1920 x 1080 display, its picture scaled to ${pw}x${ph} with black bars"
+}
+scaled_full_screen_1280x720() { scaled_full_screen 1280x720 0; }
+scaled_full_screen_640x480() { scaled_full_screen 640x480 6; }
+
+# Waits until the screen stands still (two screenshots a second apart alike) and keeps it
+# as NAME: the pause has reached the picture, however long a frame takes here.
+wait_for_still() {
+  local name=$1 i
+  screenshot "${name}_a"
+  for i in $(seq 120); do
+    sleep 1
+    screenshot "$name"
+    same_picture "${name}_a" "$name" && { note "the picture stands still ($name)"; return; }
+    cp "$out/$name.rgb" "$out/${name}_a.rgb"
+    demo_alive || fail "the process ended while paused (see $out/demo.log)"
+  done
+  fail "the picture did not stand still within two minutes of the pause"
+}
+
+# Sets frame_time to the frame time a still screenshot shows, searched within SPAN of
+# AROUND; fails unless some frame of the production reproduces it.
+frame_time_of() {
+  local name=$1 around=$2 span=$3 result
+  result=$("$check" match-frame --image "$out/$name.rgb" --size 640x480 "${shown_as[@]}" --fsaa 1 \
+    --around "$around" --span "$span" --step 0.05 --refine yes --tolerance 0.03 </dev/null)
+  local status=$?
+  echo "$result"
+  [ $status -eq 0 ] || fail "$name does not show a frame of the production near $around s (see $out/$name.png)"
+  frame_time=$(sed -n 's/^match-frame: best frame time \([0-9.]*\) s.*/\1/p' <<<"$result")
+}
+
+# Seeking from Vortex Scene with sound: Right 5 s on while playing, then a pause; Left 5 s
+# back while paused: the still picture is exactly 5 s earlier; Home while playing, then a
+# pause: the picture is that of the first seconds. The recording is the soundtrack going on
+# from each new position.
+seek_in_play_and_pause() {
+  start_linux_display
+  start_audio_server
+  start_demo
+  wait_for_launcher
+  start_small_run Down 1 1
+  wait_for_sound correlated
+  wait_for_moving_picture
+  local paused_at right_time left_time home_time expected frame_time
+  sleep 2
+  key Right; note "Right"
+  sleep 2
+  key space; paused_at=$(now); note "paused"
+  wait_for_still after_right
+  expected=$(awk -v s="$sound_started" -v p="$paused_at" 'BEGIN { printf "%.2f", 28.2 + p - s + 5 }')
+  frame_time_of after_right "$expected" 3
+  right_time=$frame_time
+  echo "after Right, paused at $right_time s (about $expected s from the wall clock)"
+  key Left; note "Left while paused"
+  local i
+  for i in $(seq 120); do
+    sleep 1
+    screenshot after_left_probe
+    same_picture after_right after_left_probe || break
+  done
+  wait_for_still after_left
+  frame_time_of after_left "$(awk -v t="$right_time" 'BEGIN { print t - 5 }')" 0.03
+  left_time=$frame_time
+  echo "after Left while paused: $left_time s"
+  key space; note "resumed"
+  sleep 2
+  key Home; note "Home"
+  sleep 2
+  key space; note "paused"
+  wait_for_still after_home
+  frame_time_of after_home 2.5 2.5
+  home_time=$frame_time
+  echo "after Home, paused at $home_time s"
+  demo_alive || fail "the process ended during the run (see $out/demo.log)"
+  key Escape
+  wait_for_demo_exit 15
+  [ "$demo_rc" -eq 0 ] || fail "Escape gave $demo_rc, not exit code 0"
+  stop_recording
+  awk -v t="$home_time" 'BEGIN { exit !(t < 5) }' || fail "after Home the picture is at $home_time s, not near the start"
+  "$check" soundtrack --from 0 --seconds 60 --out "$work/reference.s16" || fail "no reference soundtrack"
+  "$check" compare-seeks --recording "$out/recording.s16" --reference "$work/reference.s16" \
+    --start 28.200000762939453 --events +5,pause,-5,home ||
+    fail "the recording is not the soundtrack going on from each new position"
+  echo "PASSED: Right, Left while paused and Home moved picture and sound together"
+}
+
+# The picture in sync with the sound, from Vortex Scene: the screen is read as fast as it
+# can be for a few seconds; each new frame's time is compared with the soundtrack time that
+# the audio server played when its clock was read (when the frame before it arrived), and
+# the median offset is within 20 ms. The recording's size is read every few milliseconds,
+# which ties its frames to real time.
+picture_in_sync_with_sound() {
+  start_linux_display
+  recorder_latency_msec=5 start_audio_server
+  ( while :; do echo "$(date +%s.%N) $(stat -c %s "$out/recording.s16")"; sleep 0.003; done ) \
+    >"$out/recording_clock.txt" 2>/dev/null &
+  local sampler=$!
+  start_demo
+  wait_for_launcher
+  start_small_run Down 1 1
+  wait_for_sound correlated
+  wait_for_moving_picture
+  sleep 1
+  "$check" grab-screen --out "$out/sync_" --count 150 >"$out/grabs.txt" || fail "no screenshots"
+  sleep 0.5
+  key Escape
+  wait_for_demo_exit 15
+  kill "$sampler" 2>/dev/null
+  stop_recording
+  [ "$demo_rc" -eq 0 ] || fail "Escape gave $demo_rc, not exit code 0"
+  echo "$(wc -l <"$out/grabs.txt") pictures reached the screen during the grabs"
+  # Up to eight frames from the third picture on (the first is what the screen showed when
+  # the grabs began, the second arrived at a moment the grabs saw, which is when the third's
+  # clock was read), each with that moment.
+  local list="" file before at previous_moment="" moment around best difference count=0
+  while read -r file before at _; do
+    moment=$(awk -v b="$before" -v a="$at" 'BEGIN { printf "%.4f", (b + a) / 2 }')
+    if [ "$count" -ge 2 ] && [ "$count" -le 9 ]; then
+      around=$(awk -v s="$sound_started" -v w="$previous_moment" 'BEGIN { printf "%.2f", 28.2 + w - s }')
+      best=$("$check" match-frame --image "$file" --size 640x480 "${shown_as[@]}" --fsaa 1 --around "$around" \
+        --span 1.2 --step 0.05 --refine yes --tolerance 0.03 </dev/null | sed -n 's/^match-frame: best frame time \([0-9.]*\) s, mean difference \([0-9.]*\).*/\1 \2/p')
+      read -r best difference <<<"$best"
+      [ -n "$best" ] && awk -v d="$difference" 'BEGIN { exit !(d <= 0.03) }' ||
+        fail "$file does not show a frame of the production near $around s"
+      list+="${list:+,}$previous_moment:$best"
+    fi
+    previous_moment=$moment
+    count=$((count + 1))
+  done <"$out/grabs.txt"
+  [ -n "$list" ] || fail "no new frame reached the screen during the grabs"
+  "$check" soundtrack --from 0 --seconds 45 --out "$work/reference.s16" || fail "no reference soundtrack"
+  "$check" sync-offset --recording "$out/recording.s16" --reference "$work/reference.s16" \
+    --start 28.200000762939453 --recording-clock "$out/recording_clock.txt" --shots "$list" --limit 0.02 ||
+    fail "the picture is not in sync with the sound"
+  echo "PASSED: the frames on screen are those of the sound heard when their clock was read"
 }
 
 # ---- Faults from outside -----------------------------------------------------------------
@@ -426,7 +618,8 @@ audio_server_killed_during_play() {
 
 case "$scenario" in
   launcher_close | launcher_destroyed | loading_escape | loading_right_button | vortex_sound_pause_escape | \
-    fractal_to_the_end | fractal_without_audio_server | presentation_destroyed_during_loading | \
+    fractal_to_the_end | fractal_without_audio_server | scaled_full_screen_1280x720 | scaled_full_screen_640x480 | \
+    seek_in_play_and_pause | picture_in_sync_with_sound | presentation_destroyed_during_loading | \
     presentation_destroyed_during_play | display_connection_killed | audio_server_killed_during_play)
     "$scenario" ;;
   *) fail "unknown scenario $scenario" ;;

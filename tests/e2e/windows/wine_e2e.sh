@@ -9,7 +9,8 @@
 # Scenarios: launcher_close, loading_escape, loading_right_button, old_gl_message_box,
 # vortex_sound_escape, fractal_with_sound, fractal_without_audio_server,
 # presentation_destroyed_during_loading, presentation_destroyed_during_play,
-# audio_server_killed_during_play. Screenshots, the recording and logs stay in OUT_DIR.
+# audio_server_killed_during_play, seek_in_play_and_pause. Screenshots, the recording and
+# logs stay in OUT_DIR.
 # Exit status: 0 passed, 1 failed, 77 skipped (a needed program is not installed). The
 # session (display, audio server, waits, screenshots, cleanup) comes from e2e_environment.sh.
 set -uo pipefail
@@ -158,6 +159,19 @@ check_launcher() {
     [ "$dark" -ge 15 ] && [ "$light" -ge 300 ] ||
       fail "the launcher does not show its ${box#* } (see $out/launcher.png)"
   done
+  # The form in the system's dialog colour: the free background and a label's area away
+  # from its text show one and the same light grey (no black window, no label block).
+  local background label_area
+  background=$("$check" box-colour --image "$out/launcher.rgb" --size "$size" --box 15,235,150,60)
+  label_area=$("$check" box-colour --image "$out/launcher.rgb" --size "$size" --box 15,150,80,70)
+  echo "background: colour and share $background; the Scene label's area: $label_area"
+  read -r r g b share <<<"$background"
+  [ "$r" -eq "$g" ] && [ "$g" -eq "$b" ] && [ "$r" -ge 160 ] && [ "$r" -le 250 ] &&
+    awk -v s="$share" 'BEGIN { exit !(s >= 0.99) }' ||
+    fail "the launcher's background is not the dialog colour (see $out/launcher.png)"
+  read -r r g b share <<<"$label_area"
+  [ "$r $g $b" = "$(cut -d' ' -f1-3 <<<"$background")" ] && awk -v s="$share" 'BEGIN { exit !(s >= 0.99) }' ||
+    fail "the labels do not draw on the dialog colour (see $out/launcher.png)"
   # Mute: each click toggles the check mark the window procedure sets.
   local unchecked checked again
   unchecked=$(dark_pixels launcher "$size" "10,42,14,16")
@@ -357,6 +371,97 @@ vortex_sound_escape() {
   echo "PASSED: Vortex Scene played with its soundtrack, paused and resumed, and Escape ended it with 0"
 }
 
+# Waits until the screen's top-left 640 x 480 stands still (two screenshots a second apart
+# alike) and keeps it as NAME: the pause has reached the picture, however long a frame takes.
+wait_for_still() {
+  local name=$1 i
+  screenshot "${name}_a" root 640 480 >/dev/null
+  for i in $(seq 120); do
+    sleep 1
+    screenshot "$name" root 640 480 >/dev/null
+    cmp -s "$out/${name}_a.rgb" "$out/$name.rgb" && { note "the picture stands still ($name)"; return; }
+    cp "$out/$name.rgb" "$out/${name}_a.rgb"
+    demo_alive || fail "the process ended while paused (see $out/demo.log)"
+  done
+  fail "the picture did not stand still within two minutes of the pause"
+}
+
+# Sets frame_time to the frame time a still screenshot shows, searched within SPAN of
+# AROUND; fails unless some frame of the production reproduces it.
+frame_time_of() {
+  local name=$1 around=$2 span=$3 result status
+  result=$("$check" match-frame --image "$out/$name.rgb" --size 640x480 --fsaa 1 --around "$around" \
+    --span "$span" --step 0.05 --refine yes --tolerance 0.03 </dev/null)
+  status=$?
+  echo "$result"
+  [ $status -eq 0 ] || fail "$name does not show a frame of the production near $around s (see $out/$name.png)"
+  frame_time=$(sed -n 's/^match-frame: best frame time \([0-9.]*\) s.*/\1/p' <<<"$result")
+}
+
+# Seeking from Vortex Scene with sound: Right 5 s on while playing, then a pause; Left 5 s
+# back while paused: the still picture is exactly 5 s earlier; Home while playing, then a
+# pause: the picture is that of the first seconds. The recording is the soundtrack going on
+# from each new position (the device is reset and written from the new frame).
+seek_in_play_and_pause() {
+  start_wine_display
+  start_wine_prefix
+  start_audio_server
+  start_demo
+  open_launcher
+  choose_small_run Down 1 1
+  press_offend
+  wait_for_sound exact
+  # The production's frames, no longer the finished loading screen.
+  local i
+  screenshot moving_a root 640 480 >/dev/null
+  for i in $(seq 600); do
+    sleep 0.2
+    screenshot moving_b root 640 480 >/dev/null
+    cmp -s "$out/moving_a.rgb" "$out/moving_b.rgb" || break
+  done
+  note "the picture moves"
+  local paused_at expected frame_time right_time left_time home_time
+  sleep 2
+  press_key Right; note "Right"
+  sleep 2
+  press_key space; paused_at=$(now); note "paused"
+  wait_for_still after_right
+  expected=$(awk -v s="$sound_started" -v p="$paused_at" 'BEGIN { printf "%.2f", 28.2 + p - s + 5 }')
+  frame_time_of after_right "$expected" 3
+  right_time=$frame_time
+  echo "after Right, paused at $right_time s (about $expected s from the wall clock)"
+  press_key Left; note "Left while paused"
+  for i in $(seq 120); do
+    sleep 1
+    screenshot after_left_probe root 640 480 >/dev/null
+    cmp -s "$out/after_right.rgb" "$out/after_left_probe.rgb" || break
+  done
+  wait_for_still after_left
+  frame_time_of after_left "$(awk -v t="$right_time" 'BEGIN { print t - 5 }')" 0.03
+  left_time=$frame_time
+  echo "after Left while paused: $left_time s"
+  press_key space; note "resumed"
+  sleep 2
+  press_key Home; note "Home"
+  sleep 2
+  press_key space; note "paused"
+  wait_for_still after_home
+  frame_time_of after_home 2.5 2.5
+  home_time=$frame_time
+  echo "after Home, paused at $home_time s"
+  demo_alive || fail "the process ended during the run (see $out/demo.log)"
+  press_key Escape
+  wait_for_demo_exit 15
+  [ "$demo_rc" -eq 0 ] || fail "Escape gave $demo_rc, not exit code 0"
+  stop_recording
+  awk -v t="$home_time" 'BEGIN { exit !(t < 5) }' || fail "after Home the picture is at $home_time s, not near the start"
+  "$check" soundtrack --from 0 --seconds 60 --out "$work/reference.s16" || fail "no reference soundtrack"
+  "$check" compare-seeks --recording "$out/recording.s16" --reference "$work/reference.s16" \
+    --start 28.200000762939453 --events +5,pause,-5,home ||
+    fail "the recording is not the soundtrack going on from each new position"
+  echo "PASSED: Right, Left while paused and Home moved picture and sound together"
+}
+
 # No audio server: the device does not open and the fallback clock carries the run to 100 s.
 fractal_without_audio_server() {
   start_wine_display
@@ -485,7 +590,7 @@ audio_server_killed_during_play() {
 
 case "$scenario" in
   launcher_close | loading_escape | loading_right_button | fractal_with_sound | fractal_without_audio_server | \
-    old_gl_message_box | vortex_sound_escape | presentation_destroyed_during_loading | \
+    old_gl_message_box | vortex_sound_escape | seek_in_play_and_pause | presentation_destroyed_during_loading | \
     presentation_destroyed_during_play | audio_server_killed_during_play)
     "$scenario" ;;
   *) fail "unknown scenario $scenario" ;;
