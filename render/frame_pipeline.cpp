@@ -146,28 +146,23 @@ void drawHudPieces(double t, int width, int height, float fsaa) {
 // lighter builds linked, drawFrame never draws it.
 enum class WarmTarget { Scene, Post, Hud };
 
+// Every program the frames may draw is warmed, whatever the start scene: seeking reaches
+// every time of the production from any start.
 struct WarmUp {
   WarmTarget target;
-  int program;       // a program index, or -1 - a PassVariant
-  double drawnUntil; // the last time at which the frames may draw it
+  int program;  // a program index, or -1 - a PassVariant
 };
 
 constexpr WarmUp kWarmUps[] = {
-    {WarmTarget::Scene, kLeafProgram, kVortexStart},
-    {WarmTarget::Scene, kVortexProgram, kFractalStart},
-    {WarmTarget::Scene, kFractalProgram, kEndTime},
-    {WarmTarget::Post, kPostProgram, kEndTime},
-    {WarmTarget::Post, -1 - kPostWithoutLayers, kEndTime},
-    {WarmTarget::Hud, -1 - kHudWithoutText, kEndTime},
-    {WarmTarget::Hud, -1 - kHudWithoutBand, 15.1},  // the title card's rectangle
-    {WarmTarget::Hud, -1 - kHudWithoutTitleCard, kEndTime},
+    {WarmTarget::Scene, kLeafProgram},
+    {WarmTarget::Scene, kVortexProgram},
+    {WarmTarget::Scene, kFractalProgram},
+    {WarmTarget::Post, kPostProgram},
+    {WarmTarget::Post, -1 - kPostWithoutLayers},
+    {WarmTarget::Hud, -1 - kHudWithoutText},
+    {WarmTarget::Hud, -1 - kHudWithoutBand},  // the title card's rectangle
+    {WarmTarget::Hud, -1 - kHudWithoutTitleCard},
 };
-
-// Where the run's frames start: the chosen scene's start time.
-double runStartTime() {
-  const int scene = std::clamp(static_cast<int>(runSettings.sceneIndex), 0, kSceneCount - 1);
-  return kSceneTimes[scene].startTime;
-}
 
 }  // namespace
 
@@ -175,7 +170,6 @@ int warmUpStepCount() { return static_cast<int>(std::size(kWarmUps)); }
 
 void warmUpStep(int step) {
   const WarmUp& warm = kWarmUps[step];
-  if (runStartTime() >= warm.drawnUntil) return;  // a run from a later scene never draws it
   const ShaderProgram* program =
       warm.program >= 0 ? &shaderPrograms[warm.program] : passVariant(static_cast<PassVariant>(-1 - warm.program));
   if (program == nullptr || program->handle == 0) return;
@@ -202,7 +196,7 @@ void warmUpStep(int step) {
       break;
     }
     case WarmTarget::Hud: {
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer());
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, state.postImage.texture);
       glActiveTexture(GL_TEXTURE1);
