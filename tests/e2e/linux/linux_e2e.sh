@@ -162,6 +162,7 @@ shot_shows_scene() { demo_alive && ! shows_loading scene; }
 wait_for_scene_frame() {
   shot_until 120 frame_shot scene shot_shows_scene || fail "no frame of the production followed the loading screen"
   note "the first frame is on the screen"
+}
 
 # Waits until the screen changes between two screenshots: the production's frames, no longer
 # the finished loading screen (whose first scene frame may take a while on a busy machine).
