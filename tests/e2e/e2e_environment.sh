@@ -194,6 +194,19 @@ wait_for_sound() {
   fail "no sound reached the audio server within 10 minutes"
 }
 
+# Waits until the audio server has recorded SECONDS more of sound than when it was called
+# (44100 frames of 4 bytes each a second), so that a check of what followed has enough of it.
+wait_for_recorded_seconds() {
+  local seconds=$1 from i
+  from=$(stat -c %s "$out/recording.s16")
+  for i in $(seq 1200); do
+    [ "$(stat -c %s "$out/recording.s16")" -ge $((from + seconds * 44100 * 4)) ] && return
+    demo_alive || fail "the process ended while its sound was being recorded (see $out/demo.log)"
+    sleep 0.25
+  done
+  fail "the audio server did not record $seconds s of sound within five minutes"
+}
+
 # Screenshot NAME taken by `import IMPORT_ARGUMENTS...`, kept as PNG and as raw RGB.
 save_screenshot() {
   local name=$1

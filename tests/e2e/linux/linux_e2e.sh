@@ -270,6 +270,8 @@ vortex_sound_pause_escape() {
   resumed_at=$(now)
   note "resumed"
   shot_until_changed_from 30 frame_shot moving still_2 || fail "the picture did not move on after the pause"
+  # The sound check compares seconds of the soundtrack after the pause.
+  wait_for_recorded_seconds 3
   demo_alive || fail "the process ended during the run (see $out/demo.log)"
   key Escape
   wait_for_demo_exit 15

@@ -363,6 +363,8 @@ fractal_with_sound() {
 vortex_sound_escape() {
   play_with_pause 1
   shot_until_changed_from 30 frame_shot moving frame_still || fail "the picture did not move on after the pause"
+  # The sound check compares seconds of the soundtrack after the pause.
+  wait_for_recorded_seconds 3
   demo_alive || fail "the run from Vortex Scene ended by itself"
   press_key Escape
   wait_for_demo_exit 15
