@@ -162,15 +162,16 @@ int compareSeeksCommand(const Options& options) {
         hi = kRate;
       } else {
         const long jump = (event == "+5" ? 5 : -5) * static_cast<long>(kRate);
-        lo = at + offset + jump - kRate * 6 / 10;
-        hi = at + offset + jump + kRate / 10;
+        // From where the sound stood: after a pause, that is before the silence.
+        lo = predicted + jump - kRate * 6 / 10;
+        hi = predicted + jump + kRate / 10;
       }
       const Found jumped = findPiece(recording, at, reference, lo, hi);
       if (jumped.correlation >= kMatching) {
         std::printf("compare-seeks: %s at %.3f s of the recording: the reference went from %.3f s to %.3f s "
                     "(%+.3f s) after a stretch of %.2f s\n",
-                    event.c_str(), seconds(at), seconds(at + offset), seconds(jumped.position),
-                    seconds(jumped.position - (at + offset)), seconds(at - stretchStart));
+                    event.c_str(), seconds(at), seconds(predicted), seconds(jumped.position),
+                    seconds(jumped.position - predicted), seconds(at - stretchStart));
         offset = jumped.position - at;
         stretchStart = at;
         ++next;
