@@ -486,8 +486,11 @@ seek_in_play_and_pause() {
 # The picture in sync with the sound, from Vortex Scene: the screen is read as fast as it
 # can be for a few seconds; each new frame's time is compared with the soundtrack time that
 # the audio server played when its clock was read (when the frame before it arrived), and
-# the median offset is within 20 ms. The recording's size is read every few milliseconds,
-# which ties its frames to real time.
+# the median offset is within 40 ms: single shots spread by about 20 ms either way (the
+# recorder's own clock, frames a few tens of milliseconds apart), and a clock that counted
+# frames handed to the device instead of heard ones ran ahead by the device's buffer, far
+# more. The recording's size is read every few milliseconds, which ties its frames to real
+# time.
 picture_in_sync_with_sound() {
   start_linux_display
   recorder_latency_msec=5 start_audio_server
@@ -529,7 +532,7 @@ picture_in_sync_with_sound() {
   [ -n "$list" ] || fail "no new frame reached the screen during the grabs"
   "$check" soundtrack --from 0 --seconds 45 --out "$work/reference.s16" || fail "no reference soundtrack"
   "$check" sync-offset --recording "$out/recording.s16" --reference "$work/reference.s16" \
-    --start 28.200000762939453 --recording-clock "$out/recording_clock.txt" --shots "$list" --limit 0.02 ||
+    --start 28.200000762939453 --recording-clock "$out/recording_clock.txt" --shots "$list" --limit 0.04 ||
     fail "the picture is not in sync with the sound"
   echo "PASSED: the frames on screen are those of the sound heard when their clock was read"
 }
