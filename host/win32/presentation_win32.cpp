@@ -21,10 +21,17 @@ HWND window = nullptr;
 HDC deviceContext = nullptr;
 HGLRC glContext = nullptr;
 
+// Ends the run from its window's input: the frame last handed to GL is finished first, since
+// software GL may still be drawing it on its own threads while the process ends.
+[[noreturn]] void endFromInput() {
+  glFinish();
+  endProcess(0);
+}
+
 LRESULT CALLBACK presentationWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_KEYDOWN:
-      if (wParam == VK_ESCAPE) endProcess(0);
+      if (wParam == VK_ESCAPE) endFromInput();
       // Every key-down of Space toggles once, auto-repeated ones included.
       if (wParam == VK_SPACE) togglePause();
       // Seeking, in play and in pause; auto-repeats seek on.
@@ -33,11 +40,11 @@ LRESULT CALLBACK presentationWindowProc(HWND hwnd, UINT message, WPARAM wParam, 
       if (wParam == VK_HOME) seekTo(0.0);
       break;
     case WM_RBUTTONDOWN:
-      endProcess(0);
+      endFromInput();
     case WM_CLOSE:
       // The system's close command (Alt+F4, the task bar) ends the run as Escape does,
       // instead of leaving the loop drawing into a destroyed window.
-      endProcess(0);
+      endFromInput();
     case WM_DESTROY:
       // Destroyed without a close request (from outside the process; the run itself never
       // destroys it): nothing is left to draw into, so the run ends as on a close.
