@@ -17,6 +17,14 @@ WAVEHDR header = {};
 MMTIME position = {};
 bool paused = false;
 
+// A seek while paused is held back until the resume: some implementations (Wine's) start
+// a paused device on a write and play a moment of the new frames before a pause after the
+// write takes hold, so the picture of a paused run would move on. Until then the device
+// stands at the new position's first frame.
+const int16_t* heldFrames = nullptr;
+uint32_t heldFrameCount = 0;
+bool seekHeld = false;
+
 bool openDevice() {
   WAVEFORMATEX format = {};
   format.wFormatTag = WAVE_FORMAT_PCM;
@@ -34,27 +42,33 @@ bool openDevice() {
 }
 
 // Reset stops the device, hands the header back and sets the position to 0; the header
-// then covers the new frames. A paused device takes the write without starting, so a seek
-// while paused stays paused at its first frame.
-void writeFrames(const int16_t* frames, uint32_t frameCount, bool holdPaused) {
+// then covers the new frames, which play at once.
+void writeFrames(const int16_t* frames, uint32_t frameCount) {
   waveOutReset(device);
   if ((header.dwFlags & WHDR_PREPARED) != 0) waveOutUnprepareHeader(device, &header, sizeof(WAVEHDR));
   header = {};
   header.lpData = reinterpret_cast<LPSTR>(const_cast<int16_t*>(frames));
   header.dwBufferLength = frameCount * 4;
   waveOutPrepareHeader(device, &header, sizeof(WAVEHDR));
-  if (holdPaused) waveOutPause(device);
   waveOutWrite(device, &header, sizeof(WAVEHDR));
-  // Some implementations (Wine's) start a paused device on a write: hold it again.
-  if (holdPaused) waveOutPause(device);
 }
 
 void playFrames(const int16_t* frames, uint32_t frameCount) {
   paused = false;
-  writeFrames(frames, frameCount, false);
+  seekHeld = false;
+  writeFrames(frames, frameCount);
 }
 
-void seekFrames(const int16_t* frames, uint32_t frameCount) { writeFrames(frames, frameCount, paused); }
+void seekFrames(const int16_t* frames, uint32_t frameCount) {
+  if (!paused) {
+    writeFrames(frames, frameCount);
+    return;
+  }
+  waveOutReset(device);  // the old frames are handed back; nothing plays until the resume
+  heldFrames = frames;
+  heldFrameCount = frameCount;
+  seekHeld = true;
+}
 
 void pauseDevice() {
   paused = true;
@@ -63,10 +77,15 @@ void pauseDevice() {
 
 void resumeDevice() {
   paused = false;
-  waveOutRestart(device);
+  if (seekHeld) {
+    seekHeld = false;
+    writeFrames(heldFrames, heldFrameCount);
+  }
+  waveOutRestart(device);  // no effect on a device that is not paused
 }
 
 uint32_t framesPlayed() {
+  if (seekHeld) return 0;  // paused at the new position's first frame
   // A device that cannot count samples answers in another unit; bytes convert exactly.
   position.wType = TIME_SAMPLES;
   waveOutGetPosition(device, &position, sizeof(MMTIME));
