@@ -124,7 +124,8 @@ int compareSeeksCommand(const Options& options) {
     ++pieces;
     // Going on where the sound stood: a few milliseconds of slack, more after a silence
     // (the silence is measured in whole pieces).
-    const long predicted = at + offset - (afterSilence ? silentFrames : 0);
+    if (afterSilence) offset -= silentFrames;  // the reference stood still while it was silent
+    const long predicted = at + offset;
     const long slack = afterSilence ? kPiece * 3 / 2 : kRate / 200;
     const bool pauseExpected = next < events.size() && events[next] == "pause";
     if (afterSilence && !pauseExpected) {
