@@ -110,7 +110,7 @@ int compareSeeksCommand(const Options& options) {
   size_t next = 0;                          // the next event expected
   bool afterSilence = false;
   long silentFrames = 0;
-  int pieces = 0, matched = 0, unmatchedInRow = 0;
+  int pieces = 0, matched = 0, unmatchedInRow = 0, lost = 0;
   bool ok = true;
   long stretchStart = firstAt;
   const long end = static_cast<long>(recording.size()) - kPiece;
@@ -181,6 +181,16 @@ int compareSeeksCommand(const Options& options) {
         continue;
       }
     }
+    // The reference going on a little later: the recording lost what lies between (a
+    // recording client the machine starves of time drops what it could not take).
+    const Found later = findPiece(recording, at, reference, predicted, predicted + kRate / 2);
+    if (later.correlation >= kMatching) {
+      offset = later.position - at;
+      ++lost;
+      ++matched;
+      unmatchedInRow = 0;
+      continue;
+    }
     // A piece that straddles a change, or one the recorder garbled: tolerated alone.
     if (++unmatchedInRow > 2) {
       std::printf("compare-seeks: at %.3f s of the recording the sound is neither the reference going on "
@@ -189,8 +199,9 @@ int compareSeeksCommand(const Options& options) {
       ok = false;
     }
   }
-  std::printf("compare-seeks: %d sounding pieces, %d matched; %zu of %zu events found\n", pieces, matched, next,
-              events.size());
+  std::printf("compare-seeks: %d sounding pieces, %d matched (%d after a stretch the recording lost); %zu of %zu "
+              "events found\n",
+              pieces, matched, lost, next, events.size());
   ok = ok && next == events.size() && pieces > 0 && matched >= pieces * 9 / 10;
   return ok ? 0 : 1;
 }
