@@ -478,7 +478,7 @@ seek_in_play_and_pause() {
   awk -v t="$home_time" 'BEGIN { exit !(t < 5) }' || fail "after Home the picture is at $home_time s, not near the start"
   "$check" soundtrack --from 0 --seconds 60 --out "$work/reference.s16" || fail "no reference soundtrack"
   # The sound after each seek is measured and printed but does not decide the run yet: in
-  # one run of three the recording went straight on through the seek and the pause while the
+  # one run of four the recording went straight on through the seek and the pause while the
   # pictures followed both, which is still being looked into.
   "$check" compare-seeks --recording "$out/recording.s16" --reference "$work/reference.s16" \
     --start 28.200000762939453 --events +5,pause,-5,home ||
