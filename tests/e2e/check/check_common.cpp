@@ -1,5 +1,6 @@
 #include "tests/e2e/check/check_common.h"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -49,4 +50,17 @@ std::vector<float> toMono(const std::vector<int16_t>& samples) {
     mono[i] = 0.5f * (static_cast<float>(samples[2 * i]) + static_cast<float>(samples[2 * i + 1]));
   }
   return mono;
+}
+
+double correlation(const std::vector<float>& a, long ai, const std::vector<float>& b, long bi, long n) {
+  if (ai < 0 || bi < 0 || ai + n > static_cast<long>(a.size()) || bi + n > static_cast<long>(b.size())) {
+    return -2.0;
+  }
+  double ab = 0, aa = 0, bb = 0;
+  for (long i = 0; i < n; ++i) {
+    ab += static_cast<double>(a[ai + i]) * b[bi + i];
+    aa += static_cast<double>(a[ai + i]) * a[ai + i];
+    bb += static_cast<double>(b[bi + i]) * b[bi + i];
+  }
+  return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : -2.0;
 }

@@ -34,3 +34,7 @@ std::vector<int16_t> readSamples(const std::string& path);
 
 // Stereo frames as (left + right) / 2, one value per frame.
 std::vector<float> toMono(const std::vector<int16_t>& samples);
+
+// Normalized correlation of a[ai .. ai + n) with b[bi .. bi + n); -2 when either stretch
+// leaves its signal or is all zero.
+double correlation(const std::vector<float>& a, long ai, const std::vector<float>& b, long bi, long n);

@@ -21,19 +21,6 @@ long firstLoud(const std::vector<float>& s, long from) {
 
 namespace {
 
-// Normalized correlation of a[ai .. ai + n) with b[bi .. bi + n).
-double correlation(const std::vector<float>& a, long ai, const std::vector<float>& b, long bi, long n) {
-  if (ai < 0 || bi < 0 || ai + n > static_cast<long>(a.size()) || bi + n > static_cast<long>(b.size())) {
-    return -2.0;
-  }
-  double ab = 0, aa = 0, bb = 0;
-  for (long i = 0; i < n; ++i) {
-    ab += static_cast<double>(a[ai + i]) * b[bi + i];
-    aa += static_cast<double>(a[ai + i]) * a[ai + i];
-    bb += static_cast<double>(b[bi + i]) * b[bi + i];
-  }
-  return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : -2.0;
-}
 
 struct Match {
   long position = -1;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/e2e/check/check_commands.h"
+#include "tests/e2e/check/check_common.h"
 #include "tests/e2e/check/sound_correlated_match.h"
 
 namespace {
@@ -27,18 +28,6 @@ constexpr long kPiece = kRate / 10;
 constexpr float kSilent = 8.0f;       // a piece whose samples all stay below is silence
 constexpr double kMatching = 0.9;     // correlation of a piece that is the reference there
 
-double correlate(const std::vector<float>& a, long ai, const std::vector<float>& b, long bi, long n) {
-  if (ai < 0 || bi < 0 || ai + n > static_cast<long>(a.size()) || bi + n > static_cast<long>(b.size())) {
-    return -2.0;
-  }
-  double ab = 0, aa = 0, bb = 0;
-  for (long i = 0; i < n; ++i) {
-    ab += static_cast<double>(a[ai + i]) * b[bi + i];
-    aa += static_cast<double>(a[ai + i]) * a[ai + i];
-    bb += static_cast<double>(b[bi + i]) * b[bi + i];
-  }
-  return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : -2.0;
-}
 
 struct Found {
   long position = -1;
@@ -50,7 +39,7 @@ Found findPiece(const std::vector<float>& recording, long at, const std::vector<
                 long hi) {
   Found best;
   for (long r = std::max(0L, lo); r <= hi; ++r) {
-    const double c = correlate(recording, at, reference, r, kPiece);
+    const double c = correlation(recording, at, reference, r, kPiece);
     if (c > best.correlation) best = {r, c};
   }
   return best;

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "tests/e2e/check/check_commands.h"
+#include "tests/e2e/check/check_common.h"
 #include "tests/e2e/check/sound_correlated_match.h"
 
 namespace {
@@ -40,18 +41,6 @@ double wallSeconds() {
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-double correlate(const std::vector<float>& a, long ai, const std::vector<float>& b, long bi, long n) {
-  if (ai < 0 || bi < 0 || ai + n > static_cast<long>(a.size()) || bi + n > static_cast<long>(b.size())) {
-    return -2.0;
-  }
-  double ab = 0, aa = 0, bb = 0;
-  for (long i = 0; i < n; ++i) {
-    ab += static_cast<double>(a[ai + i]) * b[bi + i];
-    aa += static_cast<double>(a[ai + i]) * a[ai + i];
-    bb += static_cast<double>(b[bi + i]) * b[bi + i];
-  }
-  return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : -2.0;
-}
 
 }  // namespace
 
@@ -141,7 +130,7 @@ int syncOffsetCommand(const Options& options) {
   long best = -1;
   double bestCorrelation = -2;
   for (long r = startFrame + kRate / 4; r <= startFrame + kRate * 3 / 4; ++r) {
-    const double c = correlate(recording, at, reference, r, piece);
+    const double c = correlation(recording, at, reference, r, piece);
     if (c > bestCorrelation) bestCorrelation = c, best = r;
   }
   const long aligned = at - (best - startFrame);  // recording frame of the start time
