@@ -2,6 +2,7 @@
 
 #include "audio/pausable_clock.h"
 #include "audio/sound_renderer.h"
+#include "base/debug_log.h"
 #include "base/scene_times.h"
 
 namespace {
@@ -13,6 +14,7 @@ double (*timeSource)() = monotonicSeconds;
 struct PlaybackState {
   bool deviceOpened = false;  // openWaveDevice has run
   bool deviceWorks = false;   // ... and the device opened
+  bool deviceStalled = false;  // its count stood still too long: the fallback clock carries the picture
   bool playing = false;       // playFrom has run: the fallback clock runs from here
   bool paused = false;
   double startOffset = 0.0;
@@ -27,26 +29,33 @@ struct PlaybackState {
 PlaybackState state;
 
 // A device whose count stands still this long while it plays, unpaused, has stopped playing
-// (its sound server ended, it was unplugged): the picture would freeze and the run never
-// reach its end time. Devices start within a fraction of a second and then count on without
-// a break; the margin covers a slow start on a loaded machine.
+// (its sound server ended, it was unplugged, or it is starved on a loaded machine): the
+// picture would freeze and the run never reach its end time. Devices start within a fraction
+// of a second and then count on without a break; the margin covers a slow start.
 constexpr double kStalledDeviceSeconds = 2.0;
 
-// The device's clock, or, once its count has stood still too long, the fallback clock from
-// where the device stopped.
+// The device's clock, or, while its count stands still too long, the fallback clock from
+// where the device stopped. A stalled device is still told of every pause and seek, and once
+// its count moves again the picture follows its sound again: a device that was only starved
+// for a while must not leave the sound going on through a pause the picture makes.
 double readDeviceClock() {
   const uint32_t count = audioDevice->framesPlayed();
   const double clock = clockFromFrames(count, state.startOffset);
-  if (!state.playing || state.paused) return clock;
+  if (!state.playing) return clock;
   const double now = timeSource();
+  if (state.paused) return state.deviceStalled ? state.fallbackClock.read(now) : clock;
   if (count != state.lastDeviceCount) {
     state.lastDeviceCount = count;
     state.lastDeviceChangeAt = now;
+    if (state.deviceStalled) writeDebugLog("The audio device counts again: the picture follows its sound.\n");
+    state.deviceStalled = false;
     return clock;
   }
+  if (state.deviceStalled) return state.fallbackClock.read(now);
   if (now - state.lastDeviceChangeAt < kStalledDeviceSeconds) return clock;
-  state.deviceWorks = false;
+  state.deviceStalled = true;
   state.fallbackClock.start(clock, now);
+  writeDebugLog("The audio device stopped counting: the picture goes on by the system clock.\n");
   return clock;
 }
 
@@ -84,6 +93,7 @@ void playBufferFrom(const int16_t* frames, int32_t totalFrames, double startTime
   state.fallbackClock.start(startTime, timeSource());
   state.lastDeviceCount = 0;
   state.lastDeviceChangeAt = timeSource();
+  state.deviceStalled = false;
   if (!state.deviceWorks) return;
   const int32_t startFrame = clampedStartFrame(startTime, totalFrames);
   const uint32_t frameCount =
@@ -121,6 +131,9 @@ void seekTo(double time) {
   if (!(time > 0.0)) time = 0.0;  // before the start, or not a number
   state.startOffset = time;
   state.fallbackClock.moveTo(time, timeSource());
+  // The device counts again from 0 at the new place; a stalled one stays stalled until then.
+  state.lastDeviceCount = 0;
+  state.lastDeviceChangeAt = timeSource();
   if (!state.deviceWorks) return;
   // The same start frame and length rule as a play from that time. Past the end time the
   // clock stands beyond it, so the next frame ends the run.
@@ -145,7 +158,7 @@ double readClock() {
 }
 
 bool playbackPaused() { return state.paused; }
-bool playbackUsesFallbackClock() { return !state.deviceWorks; }
+bool playbackUsesFallbackClock() { return !state.deviceWorks || state.deviceStalled; }
 double playbackStartOffset() { return state.startOffset; }
 double playbackEndTime() { return state.endTime; }
 

@@ -253,6 +253,16 @@ seconds_recorded_since_first_sound() {
     awk '/first sound at frame/ { printf "%.2f", $2 - $NF / 44100; found = 1 } END { exit !found }'
 }
 
+# Seconds a reference soundtrack must cover to hold all that was played: what was recorded
+# since the first sound (as `e2e_check onset --match MATCH` finds it; a pause makes it more
+# than was played) and one more, at least MINIMUM. On a loaded machine the first frame, and
+# so the pause, can come long after the sound started.
+reference_seconds() {
+  local match=$1 minimum=$2 recorded
+  recorded=$(seconds_recorded_since_first_sound "$match") || recorded=0
+  awk -v r="$recorded" -v m="$minimum" 'BEGIN { printf "%.2f", (r + 1 > m) ? r + 1 : m }'
+}
+
 # Waits up to LIMIT seconds for the picture to differ from the screenshot NAME, taking a
 # new one every second as `SHOT NAME_later ARGUMENTS...` does; returns 1 if it never does.
 wait_for_picture_change() {

@@ -212,8 +212,10 @@ TEST_F(PlaybackClock, FallbackClockRunsInRealTimeAndHonoursPause) {
   }
 }
 
-// A device whose count stands still for 2 s while it plays has been lost: the fallback clock
+// A device whose count stands still for 2 s while it plays has stopped: the fallback clock
 // goes on from where the device stopped, so the picture moves on and the run reaches its end.
+// The device is still told of pauses and seeks, and when it counts again (it was only starved
+// on a loaded machine) the picture follows its sound again.
 TEST_F(PlaybackClock, ADeviceThatStopsCountingHandsOverToTheFallbackClock) {
   openWaveDevice();
   playBufferFrom(buffer.data(), kTotalFrames, 70.0, 100.0);
@@ -228,16 +230,44 @@ TEST_F(PlaybackClock, ADeviceThatStopsCountingHandsOverToTheFallbackClock) {
   EXPECT_TRUE(playbackUsesFallbackClock());
   fakeNow += 10.0;
   EXPECT_EQ(readClock(), 81.0);
-  fake.frames = 2 * 44100;  // a late count from the lost device no longer moves the clock
-  EXPECT_EQ(readClock(), 81.0);
-  // Pause goes on working on the fallback clock, and the lost device is not asked to pause.
+  // Pause goes on working on the fallback clock, and the device is paused and resumed too.
   togglePause();
+  EXPECT_TRUE(fake.paused);
   fakeNow += 30.0;
   EXPECT_EQ(readClock(), 81.0);
   togglePause();
+  EXPECT_FALSE(fake.paused);
   fakeNow += 20.0;
   EXPECT_EQ(readClock(), 101.0);
-  EXPECT_EQ(fake.calls, (std::vector<char>{'o', 'p'}));
+  EXPECT_EQ(fake.calls, (std::vector<char>{'o', 'p', 'z', 'r'}));
+}
+
+TEST_F(PlaybackClock, AStalledDeviceThatCountsAgainCarriesThePictureAgain) {
+  openWaveDevice();
+  playBufferFrom(buffer.data(), kTotalFrames, 28.2, 100.0);
+  fake.frames = 44100;
+  fakeNow += 1.0;
+  EXPECT_EQ(readClock(), 44100 * kSecondsPerFrame + 28.2);
+  fakeNow += 3.0;  // starved: the count stands
+  readClock();
+  EXPECT_TRUE(playbackUsesFallbackClock());
+  fakeNow += 1.0;
+  EXPECT_DOUBLE_EQ(readClock(), 44100 * kSecondsPerFrame + 28.2 + 1.0);
+  fake.frames = 2 * 44100;  // it plays again: the picture goes back to its sound
+  EXPECT_EQ(readClock(), 2 * 44100 * kSecondsPerFrame + 28.2);
+  EXPECT_FALSE(playbackUsesFallbackClock());
+  // A seek while stalled reaches the device; its count from the new place carries the clock.
+  fakeNow += 2.5;
+  readClock();
+  ASSERT_TRUE(playbackUsesFallbackClock());
+  seekTo(50.0);
+  EXPECT_EQ(fake.calls.back(), 's');
+  EXPECT_EQ(startFrameOfPlay(), clampedStartFrame(50.0, kTotalFrames));
+  fakeNow += 1.0;
+  EXPECT_EQ(readClock(), 51.0);  // the fallback runs from the seek until the device counts
+  fake.frames = 22050;
+  EXPECT_EQ(readClock(), 22050 * kSecondsPerFrame + 50.0);
+  EXPECT_FALSE(playbackUsesFallbackClock());
 }
 
 // A count standing while paused, a slow start and a device counting on are no loss.

@@ -91,6 +91,9 @@ int compareSoundCorrelated(const std::vector<float>& recording, const std::vecto
       return 1;
     }
     const long playedBefore = gapStart - aligned;  // reference frames heard before the pause
+    if (playedBefore + kRate / 5 + kRate / 2 + piece > static_cast<long>(reference.size())) {
+      return fail("the reference ends before the sound after the pause: render a longer one");
+    }
     // Before the pause: still aligned.
     const Match before = bestMatch(reference, playedBefore - piece - kRate / 10, piece, recording,
                                    gapStart - piece - kRate / 10 - kRate / 20,

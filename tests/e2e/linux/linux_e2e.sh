@@ -285,7 +285,7 @@ vortex_sound_pause_escape() {
   first_sound_frame=$("$check" onset --recording "$out/recording.s16" --match correlated |
     awk '/first sound at frame/ { print $NF }')
   around=$(awk -v r="$recorded_at_shot" -v f="$first_sound_frame" 'BEGIN { printf "%.2f", 28.2 + r / 4 / 44100 - f / 44100 }')
-  "$check" soundtrack --from 28.200000762939453 --seconds 20 --out "$work/reference.s16" ||
+  "$check" soundtrack --from 28.200000762939453 --seconds "$(reference_seconds correlated 20)" --out "$work/reference.s16" ||
     fail "no reference soundtrack"
   "$check" compare-sound --recording "$out/recording.s16" --reference "$work/reference.s16" \
     --match correlated --pause "$pause_length" ||

@@ -324,7 +324,7 @@ check_sound_and_frame() {
   local start=$1
   cmp -s "$out/frame.rgb" "$out/frame_still.rgb" || fail "the picture moved while paused"
   stop_recording
-  "$check" soundtrack --from "$start" --seconds 16 --out "$work/reference.s16" || fail "no reference soundtrack"
+  "$check" soundtrack --from "$start" --seconds "$(reference_seconds exact 16)" --out "$work/reference.s16" || fail "no reference soundtrack"
   "$check" compare-sound --recording "$out/recording.s16" --reference "$work/reference.s16" --match exact ||
     fail "the recording is not the soundtrack from $start s with the pause"
   local around
