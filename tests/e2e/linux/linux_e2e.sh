@@ -430,8 +430,8 @@ frame_time_of() {
 
 # Seeking from Vortex Scene with sound: Right 5 s on while playing, then a pause; Left 5 s
 # back while paused: the still picture is exactly 5 s earlier; Home while playing, then a
-# pause: the picture is that of the first seconds. How far the recording follows each new
-# position is printed (see the note at the end).
+# pause: the picture is that of the first seconds. The recording goes on from each new
+# position, with the pause in it.
 seek_in_play_and_pause() {
   start_linux_display
   start_audio_server
@@ -477,13 +477,10 @@ seek_in_play_and_pause() {
   stop_recording
   awk -v t="$home_time" 'BEGIN { exit !(t < 5) }' || fail "after Home the picture is at $home_time s, not near the start"
   "$check" soundtrack --from 0 --seconds 60 --out "$work/reference.s16" || fail "no reference soundtrack"
-  # The sound after each seek is measured and printed but does not decide the run yet: in
-  # one run of four the recording went straight on through the seek and the pause while the
-  # pictures followed both, which is still being looked into.
   "$check" compare-seeks --recording "$out/recording.s16" --reference "$work/reference.s16" \
     --start 28.200000762939453 --events +5,pause,-5,home ||
-    note "the recording is not the soundtrack going on from each new position (see above)"
-  echo "PASSED: Right, Left while paused and Home moved the picture; the sound's measure is above"
+    fail "the recording is not the soundtrack going on from each new position (see above)"
+  echo "PASSED: Right, Left while paused and Home moved picture and sound; Escape ended with 0"
 }
 
 # The picture in sync with the sound, from Vortex Scene: the screen is read as fast as it

@@ -457,13 +457,11 @@ seek_in_play_and_pause() {
   [ "$demo_rc" -eq 0 ] || fail "Escape gave $demo_rc, not exit code 0"
   stop_recording
   awk -v t="$home_time" 'BEGIN { exit !(t < 5) }' || fail "after Home the picture is at $home_time s, not near the start"
-  # The clock behind these pictures is the device's own position after each reset and write,
-  # so they show that the device follows the seeks. The recording is kept but not compared:
-  # under Wine the recorder loses stretches often enough that the seek matcher, which
-  # follows the sound piece by piece, loses its place (the Linux run compares it).
-  "$check" onset --recording "$out/recording.s16" --match exact >/dev/null ||
-    fail "the audio server recorded no sound"
-  echo "PASSED: Right, Left while paused and Home moved the picture and the device's position together"
+  "$check" soundtrack --from 0 --seconds 60 --out "$work/reference.s16" || fail "no reference soundtrack"
+  "$check" compare-seeks --recording "$out/recording.s16" --reference "$work/reference.s16" \
+    --start 28.200000762939453 --events +5,pause,-5,home ||
+    fail "the recording is not the soundtrack going on from each new position (see above)"
+  echo "PASSED: Right, Left while paused and Home moved the picture and the sound together"
 }
 
 # No audio server: the device does not open and the fallback clock carries the run to 100 s.
