@@ -9,7 +9,16 @@
 # server and the display are ended. Exit status of a run: 0 passed, 1 failed, 77 skipped.
 
 skip() { echo "SKIPPED: $*"; exit 77; }
-fail() { echo "FAILED: $*"; exit 1; }
+# Ends the run as failed; what the production printed comes after the reason, since it
+# often says why (a stalled audio device, a shader that did not compile).
+fail() {
+  echo "FAILED: $*"
+  if [ -n "${out:-}" ] && [ -s "$out/demo.log" ]; then
+    echo "the production printed (last 20 lines of $out/demo.log):"
+    tail -n 20 "$out/demo.log"
+  fi
+  exit 1
+}
 note() { echo "[$(date +%H:%M:%S)] $*"; }
 now() { date +%s.%N; }
 seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
