@@ -180,13 +180,24 @@ int compareSeeksCommand(const Options& options) {
       unmatchedInRow = 0;
       continue;
     }
-    // A piece that straddles a change, or one the recorder garbled: tolerated alone.
-    if (++unmatchedInRow > 2) {
-      std::printf("compare-seeks: at %.3f s of the recording the sound is neither the reference going on "
-                  "(correlation %.4f) nor the next event's\n",
-                  seconds(at), going.correlation);
-      ok = false;
+    // A piece that straddles a change, or one the recorder garbled: two in a row are tolerated.
+    if (++unmatchedInRow <= 2) continue;
+    // Several in a row: the place was lost (a lost stretch followed by a piece that matched
+    // a beat away, the song repeating itself). Found again near where it was, with the next
+    // piece going on from there, it is a lost stretch; a seek's jump lies farther away.
+    const Found again = findPiece(recording, at, reference, predicted - kRate / 2, predicted + kRate);
+    if (again.correlation >= kMatching && at + 2 * kPiece <= end &&
+        correlation(recording, at + kPiece, reference, again.position + kPiece, kPiece) >= kMatching) {
+      offset = again.position - at;
+      ++lost;
+      ++matched;
+      unmatchedInRow = 0;
+      continue;
     }
+    std::printf("compare-seeks: at %.3f s of the recording the sound is neither the reference going on "
+                "(correlation %.4f) nor the next event's\n",
+                seconds(at), going.correlation);
+    ok = false;
   }
   std::printf("compare-seeks: %d sounding pieces, %d matched (%d after a stretch the recording lost); %zu of %zu "
               "events found\n",
