@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMBREVALISSE_SANITIZE=ON >/dev/null
 cmake --build build-sanitize -j"$(nproc)" \
-  --target ombrevalisse_unit_tests ombrevalisse_gl_tests ombrevalisse-render ombrevalisse e2e_check
+  --target ombrevalisse_unit_tests ombrevalisse_gl_tests ombrevalisse-render ombrevalisse e2e_check e2e_check_tests
 cd build-sanitize
 # LeakSanitizer's check at exit stops every thread through ptrace, and llvmpipe's rasterizer
 # threads, still alive then, now and then make its tracer fault (about one GL test process
