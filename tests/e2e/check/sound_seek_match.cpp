@@ -182,10 +182,11 @@ int compareSeeksCommand(const Options& options) {
     }
     // A piece that straddles a change, or one the recorder garbled: two in a row are tolerated.
     if (++unmatchedInRow <= 2) continue;
-    // Several in a row: the place was lost (a lost stretch followed by a piece that matched
-    // a beat away, the song repeating itself). Found again near where it was, with the next
-    // piece going on from there, it is a lost stretch; a seek's jump lies farther away.
-    const Found again = findPiece(recording, at, reference, predicted - kRate / 2, predicted + kRate);
+    // Several in a row: the place was lost (a lost stretch, or a piece that straddled a
+    // change and matched a beat or two away, the song repeating itself). Found again within
+    // a second of where it was, with the next piece going on from there, it is the same
+    // stretch; a seek's jump lies farther away.
+    const Found again = findPiece(recording, at, reference, predicted - kRate, predicted + kRate);
     if (again.correlation >= kMatching && at + 2 * kPiece <= end &&
         correlation(recording, at + kPiece, reference, again.position + kPiece, kPiece) >= kMatching) {
       offset = again.position - at;
