@@ -27,6 +27,7 @@ namespace {
 constexpr long kPiece = kRate / 10;
 constexpr float kSilent = 8.0f;       // a piece whose samples all stay below is silence
 constexpr double kMatching = 0.9;     // correlation of a piece that is the reference there
+constexpr double kClean = 0.98;       // ... and of one that nothing garbled
 
 
 struct Found {
@@ -50,6 +51,31 @@ bool silentPiece(const std::vector<float>& s, long at) {
     if (std::fabs(s[i]) > kSilent) return false;
   }
   return true;
+}
+
+// Where the piece at `at` fits best among the places the seek `event` can send the sound
+// from `predicted`: its new position lies within 0.6 s of its target (the device may still
+// play out what it held, and the piece may straddle the change).
+Found findJump(const std::vector<float>& recording, long at, const std::vector<float>& reference,
+               const std::string& event, long predicted) {
+  if (event == "home") return findPiece(recording, at, reference, 0, kRate);
+  const long jump = (event == "+5" ? 5 : -5) * static_cast<long>(kRate);
+  return findPiece(recording, at, reference, predicted + jump - kRate * 6 / 10, predicted + jump + kRate / 10);
+}
+
+// How many of the five pieces after `at` go on from the reference at `position` (a few
+// milliseconds of slack each): which of two places a piece matched is the right one, since
+// the song repeats itself and one piece can match both.
+int piecesGoingOn(const std::vector<float>& recording, long at, const std::vector<float>& reference,
+                  long position) {
+  int count = 0;
+  for (long i = 1; i <= 5; ++i) {
+    const long p = at + i * kPiece;
+    if (p + kPiece > static_cast<long>(recording.size()) || silentPiece(recording, p)) break;
+    const long q = position + i * kPiece;
+    if (findPiece(recording, p, reference, q - kRate / 200, q + kRate / 200).correlation >= kMatching) ++count;
+  }
+  return count;
 }
 
 std::vector<std::string> splitEvents(const std::string& text) {
@@ -86,10 +112,22 @@ int compareSeeksCommand(const Options& options) {
     std::printf("compare-seeks: the recording is silent\n");
     return 1;
   }
-  // The first stretch: the reference from the start time, found near the onset.
+  // The first stretch: the reference from the start time, found near the onset. A device
+  // that is starting may garble or lose its first moments (Wine's does, now and then, up
+  // to most of a second), so the comparison begins at the first clean piece within the
+  // first 1.5 s, found up to a second on from where the start time would put it.
   const long startFrame = static_cast<long>(*start * kRate);
-  const long firstAt = onset + kRate / 2;
-  const Found first = findPiece(recording, firstAt, reference, startFrame + kRate / 4, startFrame + kRate * 3 / 4);
+  long firstAt = onset + kRate / 2;
+  Found first;
+  for (long at = onset + kPiece; at <= onset + kRate * 3 / 2; at += kPiece) {
+    const long expected = startFrame + (at - onset);
+    const Found found = findPiece(recording, at, reference, expected - kRate / 4, expected + kRate);
+    if (found.correlation > first.correlation) {
+      first = found;
+      firstAt = at;
+    }
+    if (found.correlation >= kClean) break;
+  }
   std::printf("compare-seeks: sound from %.3f s of the recording; it is the reference at %.3f s "
               "(correlation %.4f)\n",
               seconds(onset), seconds(first.position - (firstAt - onset)), first.correlation);
@@ -130,7 +168,17 @@ int compareSeeksCommand(const Options& options) {
       ++next;
     }
     Found going = findPiece(recording, at, reference, predicted - slack, predicted + slack);
-    if (going.correlation >= kMatching) {
+    bool goesOn = going.correlation >= kMatching;
+    // After a pause followed by a seek made while paused, the sound goes on from the seek's
+    // place instead; where a piece matches both, the pieces after it decide.
+    if (goesOn && afterSilence && next < events.size() && events[next] != "pause") {
+      const Found jumped = findJump(recording, at, reference, events[next], predicted);
+      if (jumped.correlation >= kMatching && piecesGoingOn(recording, at, reference, jumped.position) >
+                                                 piecesGoingOn(recording, at, reference, going.position)) {
+        goesOn = false;
+      }
+    }
+    if (goesOn) {
       ++matched;
       unmatchedInRow = 0;
       if (afterSilence) {
@@ -142,21 +190,11 @@ int compareSeeksCommand(const Options& options) {
       continue;
     }
     afterSilence = false;
-    // Not going on: the next seek, whose new position lies within 0.6 s of its target (the
-    // device may still play out what it held, and this piece may straddle the change).
+    // Not going on: the next seek (after a pause, from where the sound stood before the
+    // silence).
     if (next < events.size() && events[next] != "pause") {
       const std::string& event = events[next];
-      long lo = 0, hi = 0;
-      if (event == "home") {
-        lo = 0;
-        hi = kRate;
-      } else {
-        const long jump = (event == "+5" ? 5 : -5) * static_cast<long>(kRate);
-        // From where the sound stood: after a pause, that is before the silence.
-        lo = predicted + jump - kRate * 6 / 10;
-        hi = predicted + jump + kRate / 10;
-      }
-      const Found jumped = findPiece(recording, at, reference, lo, hi);
+      const Found jumped = findJump(recording, at, reference, event, predicted);
       if (jumped.correlation >= kMatching) {
         std::printf("compare-seeks: %s at %.3f s of the recording: the reference went from %.3f s to %.3f s "
                     "(%+.3f s) after a stretch of %.2f s\n",
