@@ -333,11 +333,13 @@ check_sound_and_frame() {
     awk '/first sound at frame/ { print $NF }')
   around=$(awk -v t="$start" -v r="$recorded_at_pause" -v f="$first_sound_frame" \
     'BEGIN { printf "%.2f", t + r / 4 / 44100 - f / 44100 }')
-  # A control: the same picture against a time in another scene.
+  # The frame is searched every 10 ms: at a beat the Fractal's colours change within a few
+  # hundredths of a second, so a coarser search can miss the one frame that is exact. A
+  # control: the same picture against a time in another scene.
   local control
   control=$(awk -v a="$around" 'BEGIN { print (a < 28.2) ? 50 : 10 }')
-  "$check" match-frame --image "$out/frame.rgb" --size 640x480 --fsaa 1 --around "$around" --span 3 \
-    --step 0.1 --tolerance 0.03 --control "$control" ||
+  "$check" match-frame --image "$out/frame.rgb" --size 640x480 --fsaa 1 --around "$around" --span 1.5 \
+    --step 0.01 --tolerance 0.03 --control "$control" ||
     fail "the screen does not show the production's frame near $around s (see $out/frame.png)"
 }
 
