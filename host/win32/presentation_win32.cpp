@@ -47,8 +47,9 @@ LRESULT CALLBACK presentationWindowProc(HWND hwnd, UINT message, WPARAM wParam, 
       endFromInput();
     case WM_DESTROY:
       // Destroyed without a close request (from outside the process; the run itself never
-      // destroys it): nothing is left to draw into, so the run ends as on a close.
-      endProcess(0);
+      // destroys it): nothing is left to draw into, so the run ends as on a close, the
+      // frame in flight finished first (the window still exists while this message runs).
+      endFromInput();
     default:
       break;
   }
