@@ -21,7 +21,6 @@ long firstLoud(const std::vector<float>& s, long from) {
 
 namespace {
 
-
 struct Match {
   long position = -1;
   double correlation = -2.0;

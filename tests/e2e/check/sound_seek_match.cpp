@@ -29,7 +29,6 @@ constexpr float kSilent = 8.0f;       // a piece whose samples all stay below is
 constexpr double kMatching = 0.9;     // correlation of a piece that is the reference there
 constexpr double kClean = 0.98;       // ... and of one that nothing garbled
 
-
 struct Found {
   long position = -1;
   double correlation = -2.0;

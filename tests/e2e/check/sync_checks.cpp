@@ -41,7 +41,6 @@ double wallSeconds() {
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-
 }  // namespace
 
 int grabScreenCommand(const Options& options) {
