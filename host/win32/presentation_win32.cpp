@@ -39,16 +39,14 @@ LRESULT CALLBACK presentationWindowProc(HWND hwnd, UINT message, WPARAM wParam, 
       if (wParam == VK_RIGHT) seekBy(kSeekStep);
       if (wParam == VK_HOME) seekTo(0.0);
       break;
+    // The right button, the system's close command (Alt+F4, the task bar) and a destroy
+    // without a close request (from outside the process; the run itself never destroys the
+    // window) all end the run as Escape does, the frame in flight finished first (the
+    // window still exists while these messages run), instead of leaving the loop drawing
+    // into a destroyed window.
     case WM_RBUTTONDOWN:
-      endFromInput();
     case WM_CLOSE:
-      // The system's close command (Alt+F4, the task bar) ends the run as Escape does,
-      // instead of leaving the loop drawing into a destroyed window.
-      endFromInput();
     case WM_DESTROY:
-      // Destroyed without a close request (from outside the process; the run itself never
-      // destroys it): nothing is left to draw into, so the run ends as on a close, the
-      // frame in flight finished first (the window still exists while this message runs).
       endFromInput();
     default:
       break;

@@ -44,6 +44,17 @@ std::vector<int16_t> readSamples(const std::string& path) {
   return samples;
 }
 
+bool writeSamples(const std::string& path, const int16_t* samples, size_t count) {
+  std::ofstream file(path, std::ios::binary);
+  for (size_t i = 0; i < count; ++i) {
+    const auto w = static_cast<uint16_t>(samples[i]);
+    file.put(static_cast<char>(w & 0xFF));
+    file.put(static_cast<char>(w >> 8));
+  }
+  file.close();
+  return static_cast<bool>(file);
+}
+
 std::vector<float> toMono(const std::vector<int16_t>& samples) {
   std::vector<float> mono(samples.size() / 2);
   for (size_t i = 0; i < mono.size(); ++i) {

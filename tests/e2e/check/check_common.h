@@ -1,6 +1,8 @@
-// What every end-to-end check shares: its options, the files it reads and how it fails.
+// What every end-to-end check shares: its options, the files it reads and writes and how it
+// fails.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -31,6 +33,9 @@ std::vector<uint8_t> readBytes(const std::string& path);
 
 // Interleaved samples, left and right, of a raw signed 16-bit little-endian file.
 std::vector<int16_t> readSamples(const std::string& path);
+
+// Writes `count` samples as a raw signed 16-bit little-endian file; false when it fails.
+bool writeSamples(const std::string& path, const int16_t* samples, size_t count);
 
 // Stereo frames as (left + right) / 2, one value per frame.
 std::vector<float> toMono(const std::vector<int16_t>& samples);

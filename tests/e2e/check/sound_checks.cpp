@@ -2,7 +2,6 @@
 // recording compared with the reference.
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 
 #include "audio/playback.h"
 #include "audio/sound_renderer.h"
@@ -44,15 +43,10 @@ int soundtrackCommand(const Options& options) {
   const int32_t count = std::min(static_cast<int32_t>(*seconds * kRate), total - first);
   const int32_t lastBlock = (first + count - 1) / runSettings.samplesPerBlock;
   for (int32_t b = first / runSettings.samplesPerBlock; b <= lastBlock; ++b) renderSoundBlock(b);
-  std::ofstream file(*out, std::ios::binary);
   const int16_t* frames = sampleBuffer() + 2 * static_cast<size_t>(first);
-  for (int32_t i = 0; i < 2 * count; ++i) {
-    const uint16_t w = static_cast<uint16_t>(frames[i]);
-    file.put(static_cast<char>(w & 0xFF));
-    file.put(static_cast<char>(w >> 8));
-  }
+  if (!writeSamples(*out, frames, 2 * static_cast<size_t>(count))) return fail("could not write " + *out);
   std::printf("soundtrack frames %d to %d written to %s\n", first, first + count, out->c_str());
-  return file ? 0 : 2;
+  return 0;
 }
 
 // Exits 0 once the recording holds sound: any sample that is not zero ("exact"), or a frame

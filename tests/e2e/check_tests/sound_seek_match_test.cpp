@@ -7,11 +7,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/check/check_commands.h"
+#include "tests/e2e/check/check_common.h"
 
 namespace {
 
@@ -43,18 +43,9 @@ struct Piece {
   double from, to;
 };
 
-void writeFile(const std::string &path, const std::vector<int16_t> &samples) {
-  std::ofstream file(path, std::ios::binary);
-  for (int16_t s : samples) {
-    const auto w = static_cast<uint16_t>(s);
-    file.put(static_cast<char>(w & 0xFF));
-    file.put(static_cast<char>(w >> 8));
-  }
-}
-
-std::vector<int16_t> assemble(const std::vector<int16_t> &reference, const std::vector<Piece> &pieces) {
+std::vector<int16_t> assemble(const std::vector<int16_t>& reference, const std::vector<Piece>& pieces) {
   std::vector<int16_t> out;
-  for (const Piece &p : pieces) {
+  for (const Piece& p : pieces) {
     if (p.from < 0) {
       out.insert(out.end(), 2 * static_cast<size_t>(p.to * kRate), 0);
       continue;
@@ -79,7 +70,7 @@ TEST(SeekCheck, PassesTheEventsInOrderAndFailsAnythingElse) {
   char folder[] = "/tmp/seek-check-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string referencePath = std::string(folder) + "/reference.s16";
-  writeFile(referencePath, reference);
+  ASSERT_TRUE(writeSamples(referencePath, reference.data(), reference.size()));
   // Right 5 s on at 31.2, a pause, Left 5 s back while paused, Home.
   const std::vector<Case> cases = {
       {"the events in order",
@@ -127,10 +118,11 @@ TEST(SeekCheck, PassesTheEventsInOrderAndFailsAnythingElse) {
         {0.0, 2.0}},
        1},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string recordingPath = std::string(folder) + "/recording.s16";
-    writeFile(recordingPath, assemble(reference, c.pieces));
+    const std::vector<int16_t> recording = assemble(reference, c.pieces);
+    ASSERT_TRUE(writeSamples(recordingPath, recording.data(), recording.size()));
     const Options options = {{"--recording", recordingPath},
                              {"--reference", referencePath},
                              {"--start", "28.200000762939453"},
