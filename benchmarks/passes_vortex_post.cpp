@@ -25,7 +25,7 @@
 #include "gl/gl_api.h"
 #include "render/frame_pipeline.h"
 #include "render/shader_registry.h"
-#include "tools/headless_pipeline.h"
+#include "tools/capture/headless_pipeline.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "gl/full_screen_quad.h"
 #include "gl/gl_api.h"
 #include "render/frame_pipeline.h"
-#include "tools/headless_gl_context.h"
+#include "tools/capture/headless_gl_context.h"
 
 namespace {
 

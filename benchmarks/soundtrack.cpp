@@ -23,8 +23,8 @@
 #include "base/run_settings.h"
 #include "embedded_shaders.h"
 #include "gl/gl_api.h"
-#include "tools/headless_gl_context.h"
-#include "tools/pcm_digest.h"
+#include "tools/capture/headless_gl_context.h"
+#include "tools/files/pcm_digest.h"
 
 namespace {
 

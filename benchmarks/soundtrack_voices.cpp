@@ -23,7 +23,7 @@
 #include "audio/synth_program_source.h"
 #include "base/run_settings.h"
 #include "embedded_shaders.h"
-#include "tools/headless_gl_context.h"
+#include "tools/capture/headless_gl_context.h"
 
 namespace {
 

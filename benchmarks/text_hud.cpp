@@ -13,7 +13,7 @@
 #include "base/run_settings.h"
 #include "gl/gl_api.h"
 #include "render/frame_pipeline.h"
-#include "tools/headless_pipeline.h"
+#include "tools/capture/headless_pipeline.h"
 
 namespace {
 

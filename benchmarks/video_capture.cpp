@@ -22,10 +22,10 @@
 
 #include "render/frame_pipeline.h"
 #include "gl/gl_api.h"
-#include "tools/capture_span.h"
-#include "tools/headless_pipeline.h"
-#include "tools/video_capture.h"
-#include "tools/video_encoder.h"
+#include "tools/capture/capture_span.h"
+#include "tools/capture/headless_pipeline.h"
+#include "tools/capture/video_capture.h"
+#include "tools/capture/video_encoder.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "render/scene_timeline.h"
 #include "render/shader_registry.h"
 #include "tests/gl/harness/gl_test_harness.h"
-#include "tools/headless_pipeline.h"
+#include "tools/capture/headless_pipeline.h"
 
 namespace {
 

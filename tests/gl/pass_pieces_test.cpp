@@ -10,7 +10,7 @@
 #include "render/frame_pipeline.h"
 #include "render/pass_variants.h"
 #include "render/screen_regions.h"
-#include "tools/headless_pipeline.h"
+#include "tools/capture/headless_pipeline.h"
 
 namespace {
 

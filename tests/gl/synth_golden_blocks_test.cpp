@@ -19,7 +19,7 @@
 #include "base/run_settings.h"
 #include "base/load_progress.h"
 #include "tests/gl/synth_test_support.h"
-#include "tools/pcm_digest.h"
+#include "tools/files/pcm_digest.h"
 
 namespace {
 

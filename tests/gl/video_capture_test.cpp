@@ -19,8 +19,8 @@
 #include "tests/gl/harness/png_reader.h"
 #include "tests/gl/harness/tool_runs.h"
 #include "tests/gl/harness/video_file_reader.h"
-#include "tools/frame_command.h"
-#include "tools/video_command.h"
+#include "tools/commands/frame_command.h"
+#include "tools/commands/video_command.h"
 
 extern char** environ;
 

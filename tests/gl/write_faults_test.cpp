@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "tests/gl/harness/tool_runs.h"
-#include "tools/frame_command.h"
-#include "tools/glyph_sheet_command.h"
-#include "tools/soundtrack_command.h"
-#include "tools/video_command.h"
+#include "tools/commands/frame_command.h"
+#include "tools/commands/glyph_sheet_command.h"
+#include "tools/commands/soundtrack_command.h"
+#include "tools/commands/video_command.h"
 
 namespace {
 

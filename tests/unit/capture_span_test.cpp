@@ -1,9 +1,9 @@
 // Which frames and which sound a capture covers, and the progress report's text.
 #include <gtest/gtest.h>
 
-#include "tools/capture_span.h"
-#include "tools/progress_line.h"
-#include "tools/video_format.h"
+#include "tools/capture/capture_span.h"
+#include "tools/command_line/progress_line.h"
+#include "tools/capture/video_format.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/soundtrack_command.h"
+#include "tools/commands/soundtrack_command.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "audio/sound_renderer.h"
 #include "base/fatal_error.h"
-#include "tools/wav_writer.h"
+#include "tools/files/wav_writer.h"
 
 TEST(SoundRendererLayout, BlockCountAndTotalFramesPerBlockSize) {
   struct Row {

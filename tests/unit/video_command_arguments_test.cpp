@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/video_command.h"
+#include "tools/commands/video_command.h"
 
 namespace {
 

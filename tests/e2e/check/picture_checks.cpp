@@ -13,9 +13,9 @@
 #include "render/shader_registry.h"
 #include "tests/e2e/check/check_commands.h"
 #include "tests/e2e/check/shown_picture.h"
-#include "tools/command_line.h"
-#include "tools/headless_gl_context.h"
-#include "tools/headless_pipeline.h"
+#include "tools/command_line/command_line.h"
+#include "tools/capture/headless_gl_context.h"
+#include "tools/capture/headless_pipeline.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "tests/e2e/check/check_commands.h"
 #include "tests/e2e/check/sound_correlated_match.h"
 #include "tests/e2e/check/sound_exact_match.h"
-#include "tools/headless_gl_context.h"
+#include "tools/capture/headless_gl_context.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "render/frame_pipeline.h"
-#include "tools/headless_gl_context.h"
-#include "tools/png_writer.h"
+#include "tools/capture/headless_gl_context.h"
+#include "tools/files/png_writer.h"
 
 const char* const kProbePrelude = R"glsl(
 uniform sampler2D iProbeInput;

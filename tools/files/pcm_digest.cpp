@@ -1,4 +1,4 @@
-#include "tools/pcm_digest.h"
+#include "tools/files/pcm_digest.h"
 
 #include <nettle/sha2.h>
 

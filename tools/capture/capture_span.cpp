@@ -1,4 +1,4 @@
-#include "tools/capture_span.h"
+#include "tools/capture/capture_span.h"
 
 #include <cmath>
 

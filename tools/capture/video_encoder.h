@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "tools/video_format.h"
+#include "tools/capture/video_format.h"
 
 struct VideoEncoderSettings {
   VideoFormat format;

@@ -1,4 +1,4 @@
-#include "tools/glyph_sheet_command.h"
+#include "tools/commands/glyph_sheet_command.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,11 +11,11 @@
 #include "gl/gl_api.h"
 #include "gl/shader_log.h"
 #include "render/text_texture.h"
-#include "tools/command_line.h"
-#include "tools/command_options.h"
-#include "tools/headless_gl_context.h"
-#include "tools/headless_pipeline.h"
-#include "tools/png_writer.h"
+#include "tools/command_line/command_line.h"
+#include "tools/command_line/command_options.h"
+#include "tools/capture/headless_gl_context.h"
+#include "tools/capture/headless_pipeline.h"
+#include "tools/files/png_writer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "tools/wav_writer.h"
+#include "tools/files/wav_writer.h"
 
-#include "tools/atomic_file.h"
+#include "tools/files/atomic_file.h"
 
 namespace {
 

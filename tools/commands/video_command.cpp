@@ -1,4 +1,4 @@
-#include "tools/video_command.h"
+#include "tools/commands/video_command.h"
 
 #include <sys/stat.h>
 
@@ -13,17 +13,17 @@
 #include "base/run_settings.h"
 #include "base/scene_times.h"
 #include "gl/gl_api.h"
-#include "tools/atomic_file.h"
-#include "tools/capture_span.h"
-#include "tools/command_line.h"
-#include "tools/command_options.h"
-#include "tools/headless_pipeline.h"
-#include "tools/png_writer.h"
-#include "tools/progress_line.h"
-#include "tools/stop_signals.h"
-#include "tools/video_capture.h"
-#include "tools/video_encoder.h"
-#include "tools/video_format.h"
+#include "tools/files/atomic_file.h"
+#include "tools/capture/capture_span.h"
+#include "tools/command_line/command_line.h"
+#include "tools/command_line/command_options.h"
+#include "tools/capture/headless_pipeline.h"
+#include "tools/files/png_writer.h"
+#include "tools/command_line/progress_line.h"
+#include "tools/command_line/stop_signals.h"
+#include "tools/capture/video_capture.h"
+#include "tools/capture/video_encoder.h"
+#include "tools/capture/video_format.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/video_encoder.h"
+#include "tools/capture/video_encoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,4 +1,4 @@
-#include "tools/video_format.h"
+#include "tools/capture/video_format.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "tools/stop_signals.h"
+#include "tools/command_line/stop_signals.h"
 
 #include <csignal>
 

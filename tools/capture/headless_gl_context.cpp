@@ -1,4 +1,4 @@
-#include "tools/headless_gl_context.h"
+#include "tools/capture/headless_gl_context.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

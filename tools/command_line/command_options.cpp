@@ -1,4 +1,4 @@
-#include "tools/command_options.h"
+#include "tools/command_line/command_options.h"
 
 #include <cstdio>
 

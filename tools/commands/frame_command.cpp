@@ -1,14 +1,14 @@
-#include "tools/frame_command.h"
+#include "tools/commands/frame_command.h"
 
 #include <cstdio>
 #include <string>
 
 #include "base/scene_times.h"
 #include "render/frame_pipeline.h"
-#include "tools/command_line.h"
-#include "tools/command_options.h"
-#include "tools/headless_pipeline.h"
-#include "tools/png_writer.h"
+#include "tools/command_line/command_line.h"
+#include "tools/command_line/command_options.h"
+#include "tools/capture/headless_pipeline.h"
+#include "tools/files/png_writer.h"
 
 namespace {
 

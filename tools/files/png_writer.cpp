@@ -1,10 +1,10 @@
-#include "tools/png_writer.h"
+#include "tools/files/png_writer.h"
 
 #include <png.h>
 
 #include <stdexcept>
 
-#include "tools/atomic_file.h"
+#include "tools/files/atomic_file.h"
 
 namespace {
 

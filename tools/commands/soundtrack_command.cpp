@@ -1,4 +1,4 @@
-#include "tools/soundtrack_command.h"
+#include "tools/commands/soundtrack_command.h"
 
 #include <cstdio>
 #include <string>
@@ -6,14 +6,14 @@
 
 #include "audio/sound_renderer.h"
 #include "base/run_settings.h"
-#include "tools/atomic_file.h"
-#include "tools/command_line.h"
-#include "tools/command_options.h"
-#include "tools/headless_gl_context.h"
-#include "tools/pcm_digest.h"
-#include "tools/progress_line.h"
-#include "tools/stop_signals.h"
-#include "tools/wav_writer.h"
+#include "tools/files/atomic_file.h"
+#include "tools/command_line/command_line.h"
+#include "tools/command_line/command_options.h"
+#include "tools/capture/headless_gl_context.h"
+#include "tools/files/pcm_digest.h"
+#include "tools/command_line/progress_line.h"
+#include "tools/command_line/stop_signals.h"
+#include "tools/files/wav_writer.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "tools/frame_readback.h"
+#include "tools/capture/frame_readback.h"
 
 #include <cstring>
 
 #include "gl/gl_api.h"
-#include "tools/headless_gl_context.h"
+#include "tools/capture/headless_gl_context.h"
 
 namespace {
 

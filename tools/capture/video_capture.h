@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "tools/capture_span.h"
-#include "tools/encoding_thread.h"
+#include "tools/capture/capture_span.h"
+#include "tools/capture/encoding_thread.h"
 
 class ProgressLine;
 

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "tools/command_options.h"
-#include "tools/frame_command.h"
-#include "tools/glyph_sheet_command.h"
-#include "tools/soundtrack_command.h"
-#include "tools/video_command.h"
+#include "tools/command_line/command_options.h"
+#include "tools/commands/frame_command.h"
+#include "tools/commands/glyph_sheet_command.h"
+#include "tools/commands/soundtrack_command.h"
+#include "tools/commands/video_command.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/progress_line.h"
+#include "tools/command_line/progress_line.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "tools/headless_pipeline.h"
+#include "tools/capture/headless_pipeline.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "render/pass_variants.h"
 #include "render/shader_registry.h"
 #include "render/text_texture.h"
-#include "tools/headless_gl_context.h"
+#include "tools/capture/headless_gl_context.h"
 
 bool prepareHeadlessPipeline(int width, int height, int fsaaSamples, std::string* error) {
   if (!createHeadlessGlContext(width, height, error)) return false;

@@ -1,4 +1,4 @@
-#include "tools/encoding_thread.h"
+#include "tools/capture/encoding_thread.h"
 
 EncodingThread::EncodingThread(Job job, size_t frameBytes, size_t capacity)
     : job_(std::move(job)), frameBytes_(frameBytes), capacity_(capacity < 1 ? 1 : capacity),

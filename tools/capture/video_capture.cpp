@@ -1,9 +1,9 @@
-#include "tools/video_capture.h"
+#include "tools/capture/video_capture.h"
 
 #include "render/frame_pipeline.h"
-#include "tools/frame_readback.h"
-#include "tools/progress_line.h"
-#include "tools/stop_signals.h"
+#include "tools/capture/frame_readback.h"
+#include "tools/command_line/progress_line.h"
+#include "tools/command_line/stop_signals.h"
 
 namespace {
 
