@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "audio/sound_block_shape.h"
 #include "audio/sound_format.h"
-#include "audio/sound_renderer.h"
 #include "data/binary16.h"
 #include "data/song_data.h"
 
@@ -137,13 +137,15 @@ void listTrack(const Song& s, int t, double lo, double hi, std::vector<Entry>& o
 // The lists of every band of a block.
 using BandLists = std::array<std::vector<Entry>, kTrackCount>;
 
-std::vector<BandLists> bandListsOf(int32_t firstFrame, int side, int targetWidth) {
+std::vector<BandLists> bandListsOf(const SoundBlockShape& shape, int32_t block) {
   const Song& s = decodedSong();
-  const int frames = side * side;
-  const int framesPerBand = kNoteListBandRows * targetWidth;
-  const int bands = (frames + framesPerBand - 1) / framesPerBand;
+  const int32_t firstFrame = shape.firstFrameOf(block);
+  const int32_t side = shape.side;
+  const int32_t frames = shape.frames;
+  const int32_t framesPerBand = kNoteListBandRows * shape.width;
+  const int32_t bands = (frames + framesPerBand - 1) / framesPerBand;
   std::vector<BandLists> lists(static_cast<size_t>(bands));
-  for (int b = 0; b < bands; ++b) {
+  for (int32_t b = 0; b < bands; ++b) {
     // Frame n of the block plays at (firstFrame + n + (side + 1) / 2) / rate seconds.
     const double n0 = static_cast<double>(firstFrame) + b * framesPerBand;
     const double n1 = static_cast<double>(firstFrame) + std::min(frames, (b + 1) * framesPerBand) - 1;
@@ -163,9 +165,9 @@ int drumEntries(const BandLists& band) {
 
 }  // namespace
 
-NoteListTexture buildBlockNoteLists(int32_t firstFrame, int side, int targetWidth) {
+NoteListTexture buildBlockNoteLists(const SoundBlockShape& shape, int32_t block) {
   const Song& s = decodedSong();
-  const std::vector<BandLists> lists = bandListsOf(firstFrame, side, targetWidth);
+  const std::vector<BandLists> lists = bandListsOf(shape, block);
   const int header = kTrackCount + kVoicedDrumCount;
   size_t widest = 0;
   for (const BandLists& band : lists) {
@@ -222,11 +224,10 @@ NoteListTexture buildBlockNoteLists(int32_t firstFrame, int side, int targetWidt
   return texture;
 }
 
-int maxDrumEntriesPerBand(int side, int targetWidth) {
+int maxDrumEntriesPerBand(const SoundBlockShape& shape) {
   int most = 0;
-  const int blocks = soundBlockCountFor(side * side);
-  for (int block = 0; block < blocks; ++block) {
-    for (const BandLists& band : bandListsOf(block * side * side, side, targetWidth)) most = std::max(most, drumEntries(band));
+  for (int32_t block = 0; block < shape.count; ++block) {
+    for (const BandLists& band : bandListsOf(shape, block)) most = std::max(most, drumEntries(band));
   }
   return most;
 }

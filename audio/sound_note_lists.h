@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <vector>
 
+struct SoundBlockShape;
+
 struct NoteListTexture {
   int width = 0;
   int height = 0;
@@ -48,10 +50,9 @@ inline constexpr int kVoicedDrumCount = static_cast<int>(sizeof kVoicedDrums / s
 // Drum slots a band can hold: the synthesizer's arrays are this long.
 inline constexpr int kDrumSlotCapacity = 48;
 
-// The most drum entries any band of any block holds at any block side (checked by a test
-// against kDrumSlotCapacity).
-int maxDrumEntriesPerBand(int side, int targetWidth);
+// The most drum entries any band of any block of this shape holds (checked by a test against
+// kDrumSlotCapacity at every block side).
+int maxDrumEntriesPerBand(const SoundBlockShape& shape);
 
-// The lists of the block of `side` x `side` frames from `firstFrame`, drawn into a target
-// `targetWidth` pixels wide.
-NoteListTexture buildBlockNoteLists(int32_t firstFrame, int side, int targetWidth);
+// The lists of block `block` of this shape, drawn into the shape's target.
+NoteListTexture buildBlockNoteLists(const SoundBlockShape& shape, int32_t block);

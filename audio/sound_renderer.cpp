@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "audio/sound_note_lists.h"
-#include "audio/sound_target_shape.h"
 #include "audio/synth_program_source.h"
 #include "base/fatal_error.h"
 #include "base/load_progress.h"
@@ -39,15 +38,11 @@ struct SoundRendererState {
   int noteListBlock = -1;      // the block whose note lists the texture holds
   GLuint synthProgram = 0;
   SynthUniforms uniforms;
-  int32_t blockCount = 0;
-  int32_t totalFrames = 0;
+  SoundBlockShape shape;         // of the run's block size, from set-up on
   uint16_t* samples = nullptr;  // the SampleBuffer; lives until the process ends
 };
 
 SoundRendererState state;
-
-// Block side in pixels, from the run's settings.
-int blockSide() { return static_cast<int>(runSettings.soundTextureSize); }
 
 // The block's note lists on texture unit 1, for a synthesizer that reads them.
 void uploadNoteLists(const NoteListTexture& lists) {
@@ -60,7 +55,7 @@ void uploadNoteLists(const NoteListTexture& lists) {
 }
 
 // The square target one block is drawn into (a wider strip for small blocks), bound.
-GLuint createSoundTarget(int side) {
+GLuint createSoundTarget(const SoundBlockShape& shape) {
   GLuint framebuffer = 0;
   glGenFramebuffers(1, &framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -69,8 +64,7 @@ GLuint createSoundTarget(int side) {
   GLuint targetTexture = 0;
   glGenTextures(1, &targetTexture);
   glBindTexture(GL_TEXTURE_2D, targetTexture);
-  const SoundTargetShape shape = soundTargetShapeFor(side);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, shape.width, shape.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, shape.width, shape.rows, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
@@ -82,10 +76,8 @@ GLuint createSoundTarget(int side) {
 // The SampleBuffer for the run's block size. A set-up that runs again (tools and tests)
 // replaces the buffer of the previous one.
 void allocateBlocks() {
-  state.blockCount = soundBlockCountFor(runSettings.samplesPerBlock);
-  state.totalFrames = state.blockCount * runSettings.samplesPerBlock;
   std::free(state.samples);
-  state.samples = allocateSampleBuffer(static_cast<size_t>(state.totalFrames));
+  state.samples = allocateSampleBuffer(static_cast<size_t>(state.shape.totalFrames));
 }
 
 // Compiles and links the synthesizer, leaves it in use and looks its uniforms up. A failed
@@ -112,14 +104,6 @@ void linkSynthesizer(const char* synthSource) {
 }
 
 }  // namespace
-
-int32_t soundBlockCountFor(int32_t samplesPerBlock) {
-  return static_cast<int32_t>(kSoundSampleRate * kSoundDuration / samplesPerBlock + 1.0);
-}
-
-int32_t soundTotalFramesFor(int32_t samplesPerBlock) {
-  return soundBlockCountFor(samplesPerBlock) * samplesPerBlock;
-}
 
 void convertSynthWords(uint16_t* words, size_t wordCount, bool mute) {
   if (mute) {
@@ -149,7 +133,8 @@ void setUpSoundRenderer() { setUpSoundRendererWithSource(songSynthesizerSource()
 void setUpSoundRendererWithSource(const char* synthSource) {
   // The song, two words per texel.
   state.songDataTexture = uploadPackedWordTexture(songDataWords, song::kTextureWidth, song::kTextureHeight);
-  state.soundTarget = createSoundTarget(blockSide());
+  state.shape = soundBlockShapeOf(runSettings);
+  state.soundTarget = createSoundTarget(state.shape);
   allocateBlocks();
   linkSynthesizer(synthSource);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -158,15 +143,15 @@ void setUpSoundRendererWithSource(const char* synthSource) {
 
 void drawSoundBlockRows(int block, int firstRow, int rowCount) {
   if (runSettings.mute != 0) return;  // muted blocks stay silent without being drawn
-  const SoundTargetShape shape = soundTargetShapeFor(blockSide());
-  const int32_t firstFrame = block * runSettings.samplesPerBlock;
+  const SoundBlockShape& shape = state.shape;
+  const int32_t firstFrame = shape.firstFrameOf(block);
 
   glBindFramebuffer(GL_FRAMEBUFFER, state.soundTarget);
   glUseProgram(state.synthProgram);
-  glViewport(0, 0, shape.width, shape.height);
+  glViewport(0, 0, shape.width, shape.rows);
   glUniform1f(state.uniforms.sampleRate, static_cast<float>(kSoundSampleRate));
   glUniform1f(state.uniforms.blockOffset, static_cast<float>(firstFrame));
-  glUniform1f(state.uniforms.texSize, runSettings.soundTextureSize);
+  glUniform1f(state.uniforms.texSize, static_cast<float>(shape.side));
   glUniform1f(state.uniforms.targetWidth, static_cast<float>(shape.width));
   glUniform1i(state.uniforms.sequence, 0);
   glUniform1f(state.uniforms.sequenceWidth, static_cast<float>(song::kTextureWidth));
@@ -174,7 +159,7 @@ void drawSoundBlockRows(int block, int firstRow, int rowCount) {
   glBindTexture(GL_TEXTURE_2D, state.songDataTexture);
   // The block's note lists once, with its first rows drawn.
   if (state.uniforms.noteList >= 0 && state.noteListBlock != block) {
-    uploadNoteLists(buildBlockNoteLists(firstFrame, blockSide(), shape.width));
+    uploadNoteLists(buildBlockNoteLists(shape, block));
     state.noteListBlock = block;
   } else if (state.uniforms.noteList >= 0) {
     glActiveTexture(GL_TEXTURE1);
@@ -183,7 +168,7 @@ void drawSoundBlockRows(int block, int firstRow, int rowCount) {
   }
   // Every pixel is a function of its own position, so rows drawn apart give the words a
   // whole block gives.
-  const bool band = firstRow > 0 || rowCount < shape.height;
+  const bool band = firstRow > 0 || rowCount < shape.rows;
   if (band) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, firstRow, shape.width, rowCount);
@@ -194,31 +179,29 @@ void drawSoundBlockRows(int block, int firstRow, int rowCount) {
 }
 
 void finishSoundBlock(int block) {
-  const SoundTargetShape shape = soundTargetShapeFor(blockSide());
-  const int32_t samplesPerBlock = runSettings.samplesPerBlock;
-  const int32_t firstFrame = block * samplesPerBlock;
-  uint16_t* blockWords = state.samples + static_cast<size_t>(firstFrame) * kSoundChannelCount;
-  const size_t wordCount = static_cast<size_t>(samplesPerBlock) * kSoundChannelCount;
+  const SoundBlockShape& shape = state.shape;
+  uint16_t* blockWords = state.samples + static_cast<size_t>(shape.firstFrameOf(block)) * kSoundChannelCount;
+  const size_t wordCount = static_cast<size_t>(shape.frames) * kSoundChannelCount;
   if (runSettings.mute != 0) {
     convertSynthWords(blockWords, wordCount, true);
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, state.soundTarget);
-    glReadPixels(0, 0, shape.width, shape.height, GL_RGBA, GL_UNSIGNED_BYTE, blockWords);
+    glReadPixels(0, 0, shape.width, shape.rows, GL_RGBA, GL_UNSIGNED_BYTE, blockWords);
     glFlush();
     convertSynthWords(blockWords, wordCount, false);
   }
-  addWidenedProgress(0.5 / state.blockCount);
+  addWidenedProgress(0.5 / shape.count);
 }
 
 void renderSoundBlock(int block) {
-  drawSoundBlockRows(block, 0, soundBlockRows());
+  drawSoundBlockRows(block, 0, state.shape.rows);
   finishSoundBlock(block);
 }
 
-int soundBlockRows() { return soundTargetShapeFor(blockSide()).height; }
+const SoundBlockShape& soundBlockShape() { return state.shape; }
 
-int32_t soundBlockCount() { return state.blockCount; }
+int32_t soundBlockCount() { return state.shape.count; }
 
-int32_t soundTotalFrames() { return state.totalFrames; }
+int32_t soundTotalFrames() { return state.shape.totalFrames; }
 
 const int16_t* sampleBuffer() { return reinterpret_cast<const int16_t*>(state.samples); }

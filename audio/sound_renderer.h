@@ -6,14 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "audio/sound_block_shape.h"
 #include "audio/sound_format.h"
-
-inline constexpr double kSoundDuration = 100.0;    // seconds the production plays
-
-// Blocks of `samplesPerBlock` frames needed to hold the duration (one more than fit
-// into it), and the frames they hold.
-int32_t soundBlockCountFor(int32_t samplesPerBlock);
-int32_t soundTotalFramesFor(int32_t samplesPerBlock);
 
 // Turns `wordCount` words from the synthesizer into signed PCM in place: each word w becomes
 // (w + 0x8000) mod 0x10000, or 0 when `mute` is set.
@@ -44,11 +38,11 @@ void renderSoundBlock(int block);
 void drawSoundBlockRows(int block, int firstRow, int rowCount);
 void finishSoundBlock(int block);
 
-// The rows of the SoundTarget one block fills (its side, or fewer when a small block is
-// drawn into a wider strip).
-int soundBlockRows();
+// The shape of the set-up block size (its target's rows, the block count, the frames); empty
+// before set-up.
+const SoundBlockShape& soundBlockShape();
 
-// The block count and total frames of the set-up block size; 0 before set-up.
+// Its block count and total frames; 0 before set-up.
 int32_t soundBlockCount();
 int32_t soundTotalFrames();
 

@@ -65,18 +65,18 @@ int nextBandRows(int rows, double seconds, double bandSeconds, int side) {
 // shows the block's share in proportion to the rows drawn and the window's events are
 // read. The block's words and its progress step are those of renderSoundBlock.
 void renderSoundBlockInBands(int block) {
-  const int side = soundBlockRows();
+  const SoundBlockShape& shape = soundBlockShape();
+  const int side = shape.rows;
   if (runSettings.mute != 0 || side <= 0) {
     renderSoundBlock(block);  // nothing to draw
     return;
   }
   // A first band of some 16384 pixels: one 128 x 128 block, or a few rows of a larger one.
-  const int rowWidth = runSettings.samplesPerBlock / side;
   if (bandRows == 0) {
-    bandRows = std::clamp(16384 / rowWidth / kBandRowStep * kBandRowStep, std::min(kBandRowStep, side), side);
+    bandRows = std::clamp(16384 / shape.width / kBandRowStep * kBandRowStep, std::min(kBandRowStep, side), side);
   }
   const double before = loadProgress();
-  const double share = 0.5 / soundBlockCount();
+  const double share = 0.5 / shape.count;
   using Clock = std::chrono::steady_clock;
   auto secondsSince = [](Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "audio/sound_block_shape.h"
 #include "audio/sound_note_lists.h"
 #include "audio/sound_renderer.h"
-#include "audio/sound_target_shape.h"
 #include "data/binary16.h"
 #include "data/song_data.h"
 
@@ -90,9 +90,9 @@ TEST(SoundNoteLists, HoldEveryPairTheWindowsProcessInTheirOrder) {
   const Case cases[] = {{128, 38}, {128, 114}, {128, 190}, {128, 269}, {512, 0}, {512, 4}, {512, 9}, {512, 16}};
   for (const Case& c : cases) {
     SCOPED_TRACE("side " + std::to_string(c.side) + " block " + std::to_string(c.block));
-    const SoundTargetShape shape = soundTargetShapeFor(c.side);
-    const int32_t firstFrame = c.block * c.side * c.side;
-    const NoteListTexture lists = buildBlockNoteLists(firstFrame, c.side, shape.width);
+    const SoundBlockShape shape = soundBlockShapeFor(c.side);
+    const int32_t firstFrame = shape.firstFrameOf(c.block);
+    const NoteListTexture lists = buildBlockNoteLists(shape, c.block);
     const int framesPerBand = kNoteListBandRows * shape.width;
     ASSERT_EQ(lists.height, (c.side * c.side + framesPerBand - 1) / framesPerBand);
     size_t checked = 0;
@@ -126,7 +126,7 @@ namespace {
 
 TEST(SoundNoteLists, DrumSlotsFitTheSynthesizersArraysAtEveryBlockSide) {
   for (int side : {128, 256, 512, 1024}) {
-    const int most = maxDrumEntriesPerBand(side, soundTargetShapeFor(side).width);
+    const int most = maxDrumEntriesPerBand(soundBlockShapeFor(side));
     EXPECT_GT(most, 0) << "side " << side;
     EXPECT_LE(most, kDrumSlotCapacity) << "side " << side;
   }
@@ -136,8 +136,7 @@ TEST(SoundNoteLists, DrumVoiceListsPointAtNotesOfTheirDrum) {
   // Block 114 at 128 x 128 (bar 24): kick, toms, hi-hats and crash. Every slot listed for a
   // voiced drum is a drum entry (the drum tracks are 7 to 9) whose note plays that drum.
   const int side = 128;
-  const SoundTargetShape shape = soundTargetShapeFor(side);
-  const NoteListTexture lists = buildBlockNoteLists(114 * side * side, side, shape.width);
+  const NoteListTexture lists = buildBlockNoteLists(soundBlockShapeFor(side), 114);
   size_t voiced = 0;
   for (int band = 0; band < lists.height; ++band) {
     const float* row = lists.texels.data() + static_cast<size_t>(band) * lists.width * 4;

@@ -12,6 +12,7 @@
 
 #include "audio/sound_renderer.h"
 #include "base/fatal_error.h"
+#include "base/run_settings.h"
 #include "tools/files/wav_writer.h"
 
 TEST(SoundRendererLayout, BlockCountAndTotalFramesPerBlockSize) {
@@ -25,16 +26,46 @@ TEST(SoundRendererLayout, BlockCountAndTotalFramesPerBlockSize) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.side);
-    const int32_t samplesPerBlock = row.side * row.side;
-    EXPECT_EQ(soundBlockCountFor(samplesPerBlock), row.blocks);
-    EXPECT_EQ(soundTotalFramesFor(samplesPerBlock), row.totalFrames);
+    const SoundBlockShape shape = soundBlockShapeFor(row.side);
+    EXPECT_EQ(shape.frames, row.side * row.side);
+    EXPECT_EQ(shape.count, row.blocks);
+    EXPECT_EQ(shape.totalFrames, row.totalFrames);
     EXPECT_NEAR(row.totalFrames / 44100.0, row.secondsHeld, 0.005);
     EXPECT_GT(row.totalFrames, 44100 * 100);  // always more than is played
   }
 }
 
+TEST(SoundRendererLayout, TargetHoldsTheBlockInRowOrder) {
+  // Small blocks are drawn into a strip 1024 wide; from 256 up the target is the square.
+  struct Row {
+    int side, width, rows;
+  };
+  const Row rows[] = {{128, 1024, 16}, {256, 256, 256}, {512, 512, 512}, {1024, 1024, 1024}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.side);
+    const SoundBlockShape shape = soundBlockShapeFor(row.side);
+    EXPECT_EQ(shape.side, row.side);
+    EXPECT_EQ(shape.width, row.width);
+    EXPECT_EQ(shape.rows, row.rows);
+    EXPECT_EQ(shape.width * shape.rows, shape.frames);
+    EXPECT_EQ(shape.firstFrameOf(3), 3 * shape.frames);
+  }
+  EXPECT_EQ(soundBlockShapeFor(0).count, 0);
+}
+
+TEST(SoundRendererLayout, RunSettingsGiveTheShapeOfTheirSide) {
+  for (int32_t side : {128, 256, 512, 1024}) {
+    RunSettings settings;
+    setSoundBlockSide(settings, side);
+    const SoundBlockShape shape = soundBlockShapeOf(settings);
+    EXPECT_EQ(shape.side, side);
+    EXPECT_EQ(shape.frames, settings.samplesPerBlock);
+  }
+}
+
 TEST(SoundRendererLayout, LargestBlockOffsetIsExactInSinglePrecision) {
-  const int32_t offset = (soundBlockCountFor(16384) - 1) * 16384;
+  const SoundBlockShape shape = soundBlockShapeFor(128);
+  const int32_t offset = shape.firstFrameOf(shape.count - 1);
   EXPECT_EQ(offset, 4407296);
   EXPECT_EQ(static_cast<int32_t>(static_cast<float>(offset)), offset);
 }

@@ -26,7 +26,7 @@ constexpr int32_t kSongFrames = static_cast<int32_t>(kSoundSampleRate * kSoundDu
 }  // namespace
 
 int32_t soundtrackFrameCount(int blockSide, bool wholeBuffer) {
-  return wholeBuffer ? soundTotalFramesFor(blockSide * blockSide) : kSongFrames;
+  return wholeBuffer ? soundBlockShapeFor(blockSide).totalFrames : kSongFrames;
 }
 
 int runSoundtrackCommand(int argc, char** argv) {
@@ -45,7 +45,7 @@ int runSoundtrackCommand(int argc, char** argv) {
   const auto side = parseInteger(blockText);
   if (!side || !isSoundBlockSide(*side)) return line.usageError("--block needs 128, 256, 512 or 1024");
 
-  const int32_t samplesPerBlock = *side * *side;
+  const SoundBlockShape shape = soundBlockShapeFor(*side);
   const int32_t frames = soundtrackFrameCount(*side, wholeBuffer);
 
   // The file is made, its space set aside and its header written before the synthesis, so
@@ -72,9 +72,9 @@ int runSoundtrackCommand(int argc, char** argv) {
   runSettings.mute = mute ? 1 : 0;
 
   setUpSoundRenderer();
-  const int blocks = (frames + samplesPerBlock - 1) / samplesPerBlock;
+  const int32_t blocks = (frames + shape.frames - 1) / shape.frames;
   ProgressLine progress("soundtrack", blocks, "blocks");
-  int done = 0;
+  int32_t done = 0;
   for (; done < blocks && !stopRequested(); ++done) {
     renderSoundBlock(done);
     progress.update(done + 1);

@@ -138,7 +138,7 @@ bool synthesizeSpan(const CaptureSpan& span, int blockSide) {
   setSoundBlockSide(runSettings, blockSide);
   runSettings.mute = 0;
   setUpSoundRenderer();
-  const int64_t perBlock = runSettings.samplesPerBlock;
+  const int64_t perBlock = soundBlockShape().frames;
   const int first = static_cast<int>(span.firstAudioFrame / perBlock);
   const int last = static_cast<int>((span.firstAudioFrame + span.audioFrameCount - 1) / perBlock);
   ProgressLine progress("soundtrack", last - first + 1, "blocks");
