@@ -3,12 +3,18 @@
 
 #include <cstdint>
 
+// The run's defaults: what the launcher shows first and the tools assume unless told.
+inline constexpr int32_t kDefaultWidth = 1280;
+inline constexpr int32_t kDefaultHeight = 720;
+inline constexpr int32_t kDefaultFsaaSamples = 36;
+inline constexpr int32_t kDefaultSoundBlockSide = 512;
+
 struct RunSettings {
-  int32_t width = 1280;              // output size in pixels
-  int32_t height = 720;
-  int32_t fsaaSamples = 36;          // resolve samples, handed to the shaders as iFSAA
-  float soundTextureSize = 512.0f;   // side of the square sound block
-  int32_t samplesPerBlock = 262144;  // its square: stereo frames per block
+  int32_t width = kDefaultWidth;  // output size in pixels
+  int32_t height = kDefaultHeight;
+  int32_t fsaaSamples = kDefaultFsaaSamples;  // resolve samples, handed to the shaders as iFSAA
+  float soundTextureSize = static_cast<float>(kDefaultSoundBlockSide);  // side of the square sound block
+  int32_t samplesPerBlock = kDefaultSoundBlockSide * kDefaultSoundBlockSide;  // its square: stereo frames per block
   int32_t sceneIndex = 0;            // row of the scene timeline to start from
   int32_t mute = 0;                  // 1: the soundtrack is rendered as silence
 };

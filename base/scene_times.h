@@ -1,12 +1,9 @@
-// When each scene starts and when the production ends: the times the clock, the
-// playback and the picture all agree on.
+// The scenes' one table: each scene's name and when it starts, and when the production
+// ends: the times the clock, the playback, the picture and the launcher all agree on.
 #pragma once
 
 inline constexpr int kSceneCount = 3;
 
-// 28.2 held as the nearest single-precision value, everywhere in the timeline.
-inline constexpr double kVortexStart = static_cast<double>(28.2f);
-inline constexpr double kFractalStart = 70.0;
 inline constexpr double kEndTime = 100.0;
 
 struct SceneTime {
@@ -16,6 +13,10 @@ struct SceneTime {
 
 inline constexpr SceneTime kSceneTimes[kSceneCount] = {
     {"Leaf", 0.0},
-    {"Vortex Scene", kVortexStart},
-    {"Fractal", kFractalStart},
+    {"Vortex Scene", static_cast<double>(28.2f)},  // 28.2 as the nearest single-precision value
+    {"Fractal", 70.0},
 };
+
+// The starts rise, so the scene of a time is the last one started by then.
+static_assert(kSceneTimes[0].startTime < kSceneTimes[1].startTime &&
+              kSceneTimes[1].startTime < kSceneTimes[2].startTime && kSceneTimes[2].startTime < kEndTime);

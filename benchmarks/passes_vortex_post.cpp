@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "base/scene_times.h"
 #include "gl/full_screen_quad.h"
 #include "gl/gl_api.h"
 #include "render/frame_pipeline.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-constexpr double kVortexStart = 28.200000762939453;
+constexpr double kVortexStart = kSceneTimes[1].startTime;
 constexpr int kFsaaSamples = 36;
 constexpr double kOutsideMosaicTime = 30.0;
 

@@ -34,7 +34,7 @@ const char* launcherOptionText(int controlId, int index) {
     case kSfxBufferControlId:
       return inRange(index, kSfxBufferOptionCount) ? kSfxBufferOptionTexts[index] : nullptr;
     case kSceneControlId:
-      return inRange(index, kSceneOptionCount) ? kSceneOptionTexts[index] : nullptr;
+      return inRange(index, kSceneOptionCount) ? kSceneTimes[index].name : nullptr;
     default:
       return nullptr;
   }
@@ -42,10 +42,10 @@ const char* launcherOptionText(int controlId, int index) {
 
 void applyCreationAssignment(int controlId, RunSettings& settings) {
   if (controlId == kResolutionControlId) {
-    settings.width = 1280;
-    settings.height = 720;
+    settings.width = kDefaultWidth;
+    settings.height = kDefaultHeight;
   } else if (controlId == kFsaaControlId) {
-    settings.fsaaSamples = 36;
+    settings.fsaaSamples = kDefaultFsaaSamples;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/run_settings.h"
+#include "base/scene_times.h"
 #include "host/window_titles.h"
 
 // The settings window.
@@ -50,10 +51,8 @@ inline constexpr int kSfxBufferOptionCount = 4;
 inline constexpr const char* kSfxBufferOptionTexts[kSfxBufferOptionCount] = {
     "128x128 px", "256x256 px", "512x512 px", "1024x1024 px"};
 
-// The scene timeline's names in scene order; sceneIndex = the index.
-inline constexpr int kSceneOptionCount = 3;
-inline constexpr const char* kSceneOptionTexts[kSceneOptionCount] = {"Leaf", "Vortex Scene",
-                                                                     "Fractal"};
+// The scene table's names in scene order (kSceneTimes); sceneIndex = the index.
+inline constexpr int kSceneOptionCount = kSceneCount;
 
 // Selections made right after each list is filled.
 inline constexpr int kResolutionDefaultSelection = 2;
@@ -61,6 +60,11 @@ inline constexpr int kFsaaDefaultSelection = 5;
 inline constexpr int kSfxBufferDefaultSelection = 2;
 inline constexpr int kSceneDefaultSelection = 0;
 
+// The default selections are the run's defaults.
+static_assert(kResolutionOptions[kResolutionDefaultSelection].width == kDefaultWidth &&
+              kResolutionOptions[kResolutionDefaultSelection].height == kDefaultHeight);
+static_assert((kFsaaDefaultSelection + 1) * (kFsaaDefaultSelection + 1) == kDefaultFsaaSamples);
+static_assert((128 << kSfxBufferDefaultSelection) == kDefaultSoundBlockSide);
 enum class LauncherControlKind { Label, ChoiceList, CheckBox, PushButton };
 
 // One control of the form, in creation order. Positions and sizes are in client pixels; a
@@ -80,8 +84,8 @@ extern const LauncherControl kLauncherControls[kLauncherControlCount];
 // The option text of `controlId` at `index`, or nullptr when there is none.
 const char* launcherOptionText(int controlId, int index);
 
-// The settings a form sets right after creating the list `controlId` (Resolution: 1280 x
-// 720; FSAA: 36 samples); other controls set nothing.
+// The settings a form sets right after creating the list `controlId` (Resolution: the
+// default 1280 x 720; FSAA: the default 36 samples); other controls set nothing.
 void applyCreationAssignment(int controlId, RunSettings& settings);
 
 // What the form must do after a command.

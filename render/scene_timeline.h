@@ -22,5 +22,6 @@ struct SceneChoice {
   double sceneTime;  // t minus the scene's start, still in double precision
 };
 
-// The scene of global time t: Leaf while t < 28.2, Vortex while t < 70, Fractal after.
+// The scene of global time t: the last row whose start is at or before t (the first row
+// before its start too): Leaf while t < 28.2, Vortex while t < 70, Fractal after.
 SceneChoice chooseScene(double t);

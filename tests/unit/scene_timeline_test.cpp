@@ -22,6 +22,7 @@ TEST(SceneTimeline, ChoosesTheSceneAndItsOwnTime) {
       {70.0, 2, kFractalProgram, 0.0},
       {100.0, 2, kFractalProgram, 30.0},
       {100.0000001, 2, kFractalProgram, 30.0000001},
+      {-1.0, 0, kLeafProgram, -1.0},  // before the first start: the first scene
   };
   for (const TimelineCase& c : cases) {
     const SceneChoice choice = chooseScene(c.t);
@@ -36,6 +37,7 @@ TEST(SceneTimeline, HoldsTheVortexStartInSinglePrecision) {
   EXPECT_STREQ(kSceneTimeline[0].name, "Leaf");
   EXPECT_STREQ(kSceneTimeline[1].name, "Vortex Scene");
   EXPECT_STREQ(kSceneTimeline[2].name, "Fractal");
+  EXPECT_EQ(kSceneTimeline[2].startTime, 70.0);
   EXPECT_EQ(chooseScene(28.200000762939453).sceneTime, 0.0);
 }
 

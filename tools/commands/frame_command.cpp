@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/run_settings.h"
 #include "base/scene_times.h"
 #include "render/frame_pipeline.h"
 #include "tools/command_line/command_line.h"
@@ -19,10 +20,10 @@ const char* const kSynopsis =
 
 int runFrameCommand(int argc, char** argv) {
   CommandLine line("frame", kSynopsis, "Draws the whole frame of one time headless into a PNG.");
-  std::string timeText, sizeText, fsaaText = "36", out;
+  std::string timeText, sizeText, fsaaText = std::to_string(kDefaultFsaaSamples), out;
   line.addValue("--time", &timeText, "T", "the clock value in seconds, 0 to 100");
   line.addValue("--size", &sizeText, "WxH", "the frame size in pixels, each side 1 to 8192");
-  line.addValue("--fsaa", &fsaaText, "N", "resolve samples: 1, 4, 9, 16, 25 or 36 (default 36)");
+  line.addValue("--fsaa", &fsaaText, "N", "resolve samples: 1, 4, 9, 16, 25 or 36 (default " + fsaaText + ")");
   line.addValue("--out", &out, "FILE.png", "the PNG file to write");
   if (const auto code = line.parse(argc, argv, {"--time", "--size", "--out"})) return *code;
 

@@ -39,8 +39,8 @@ struct VideoOptions {
   std::string framesFolder;
   FrameSize size{1920, 1080};
   int fps = 60;
-  int fsaa = 36;
-  int blockSide = 512;
+  int fsaa = kDefaultFsaaSamples;
+  int blockSide = kDefaultSoundBlockSide;
   double from = 0.0;
   double to = kEndTime;
   int crf = kDefaultCrf;
@@ -49,7 +49,8 @@ struct VideoOptions {
 
 // Reads and checks the options; nothing with the exit code set when the command ends here.
 std::optional<VideoOptions> readOptions(CommandLine& line, int argc, char** argv, int* exitCode) {
-  std::string sizeText = "1920x1080", fpsText = "60", fsaaText = "36", blockText = "512";
+  std::string sizeText = "1920x1080", fpsText = "60", fsaaText = std::to_string(kDefaultFsaaSamples),
+              blockText = std::to_string(kDefaultSoundBlockSide);
   std::string fromText = "0", toText = "100", crfText = std::to_string(kDefaultCrf), codecText;
   VideoOptions options;
   line.addValue("--out", &options.out, "FILE", "the video file: .mp4 (H.264, AAC) or .mkv (H.264 or FFV1, FLAC)");
@@ -57,8 +58,8 @@ std::optional<VideoOptions> readOptions(CommandLine& line, int argc, char** argv
                 "instead of a video, one PNG per frame, DIR/frame-000000.png on (no sound)");
   line.addValue("--size", &sizeText, "WxH", "the frame size in pixels, each side 1 to 8192 (default 1920x1080)");
   line.addValue("--fps", &fpsText, "N", "frames per second, 1 to 240 (default 60)");
-  line.addValue("--fsaa", &fsaaText, "N", "resolve samples: 1, 4, 9, 16, 25 or 36 (default 36)");
-  line.addValue("--block", &blockText, "S", "the sound block side: 128, 256, 512 or 1024 (default 512)");
+  line.addValue("--fsaa", &fsaaText, "N", "resolve samples: 1, 4, 9, 16, 25 or 36 (default " + fsaaText + ")");
+  line.addValue("--block", &blockText, "S", "the sound block side: 128, 256, 512 or 1024 (default " + blockText + ")");
   line.addValue("--from", &fromText, "T0", "the first frame's time in seconds, 0 to 100 (default 0)");
   line.addValue("--to", &toText, "T1", "the end of the capture in seconds, above T0, at most 100 (default 100)");
   line.addValue("--crf", &crfText, "Q",
