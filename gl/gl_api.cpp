@@ -15,28 +15,18 @@ struct EntrySlot {
   void** slot;
 };
 
-// Lookup order: the fifteen required entry points, then the optional diagnostics.
-const EntrySlot kEntrySlots[] = {
-    {"glCreateShader", reinterpret_cast<void**>(&gl.createShader)},
-    {"glCreateProgram", reinterpret_cast<void**>(&gl.createProgram)},
-    {"glShaderSource", reinterpret_cast<void**>(&gl.shaderSource)},
-    {"glCompileShader", reinterpret_cast<void**>(&gl.compileShader)},
-    {"glAttachShader", reinterpret_cast<void**>(&gl.attachShader)},
-    {"glLinkProgram", reinterpret_cast<void**>(&gl.linkProgram)},
-    {"glUseProgram", reinterpret_cast<void**>(&gl.useProgram)},
-    {"glGetUniformLocation", reinterpret_cast<void**>(&gl.getUniformLocation)},
-    {"glUniform2f", reinterpret_cast<void**>(&gl.uniform2f)},
-    {"glUniform1f", reinterpret_cast<void**>(&gl.uniform1f)},
-    {"glGenFramebuffers", reinterpret_cast<void**>(&gl.genFramebuffers)},
-    {"glBindFramebuffer", reinterpret_cast<void**>(&gl.bindFramebuffer)},
-    {"glFramebufferTexture2D", reinterpret_cast<void**>(&gl.framebufferTexture2D)},
-    {"glActiveTexture", reinterpret_cast<void**>(&gl.activeTexture)},
-    {"glUniform1i", reinterpret_cast<void**>(&gl.uniform1i)},
-    {"glGetShaderiv", reinterpret_cast<void**>(&gl.getShaderiv)},
-    {"glGetShaderInfoLog", reinterpret_cast<void**>(&gl.getShaderInfoLog)},
-    {"glGetProgramiv", reinterpret_cast<void**>(&gl.getProgramiv)},
-    {"glGetProgramInfoLog", reinterpret_cast<void**>(&gl.getProgramInfoLog)},
-};
+// Lookup order: the required entry points, then the optional diagnostics.
+#define GL_ENTRY_SLOT(type, name, member) {#name, reinterpret_cast<void**>(&gl.member)},
+const EntrySlot kEntrySlots[] = {GL_REQUIRED_ENTRY_POINTS(GL_ENTRY_SLOT) GL_OPTIONAL_ENTRY_POINTS(GL_ENTRY_SLOT)};
+#undef GL_ENTRY_SLOT
+
+// Every GL name of the lists is defined onto its own member of the table (a missing or
+// mistyped definition names the driver's own function, or nothing, and fails here).
+#define GL_ENTRY_POINT_DEFINED(type, name, member) \
+  static_assert(&name == &gl.member, #name " must be defined as gl." #member " in gl/gl_api.h");
+GL_REQUIRED_ENTRY_POINTS(GL_ENTRY_POINT_DEFINED)
+GL_OPTIONAL_ENTRY_POINTS(GL_ENTRY_POINT_DEFINED)
+#undef GL_ENTRY_POINT_DEFINED
 
 // wglGetProcAddress answers some failures with the small values 1, 2, 3 or -1.
 bool isUsableAddress(void* p) {

@@ -12,37 +12,48 @@
 // Looks a GL entry point up by name in the current context; supplied by the platform.
 using GlProcLookup = void* (*)(const char* name);
 
+// The entry points the system looks up, in lookup order: X(pointer type, GL name, member of
+// GlEntryPoints). The required ones first; the process cannot run without them.
+#define GL_REQUIRED_ENTRY_POINTS(X)                                  \
+  X(PFNGLCREATESHADERPROC, glCreateShader, createShader)             \
+  X(PFNGLCREATEPROGRAMPROC, glCreateProgram, createProgram)          \
+  X(PFNGLSHADERSOURCEPROC, glShaderSource, shaderSource)             \
+  X(PFNGLCOMPILESHADERPROC, glCompileShader, compileShader)          \
+  X(PFNGLATTACHSHADERPROC, glAttachShader, attachShader)             \
+  X(PFNGLLINKPROGRAMPROC, glLinkProgram, linkProgram)                \
+  X(PFNGLUSEPROGRAMPROC, glUseProgram, useProgram)                   \
+  X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation, getUniformLocation) \
+  X(PFNGLUNIFORM2FPROC, glUniform2f, uniform2f)                      \
+  X(PFNGLUNIFORM1FPROC, glUniform1f, uniform1f)                      \
+  X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers, genFramebuffers)    \
+  X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer, bindFramebuffer)    \
+  X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D, framebufferTexture2D) \
+  X(PFNGLACTIVETEXTUREPROC, glActiveTexture, activeTexture)          \
+  X(PFNGLUNIFORM1IPROC, glUniform1i, uniform1i)
+
+// Diagnostics for the debug log; optional (null when the lookup fails).
+#define GL_OPTIONAL_ENTRY_POINTS(X)                                  \
+  X(PFNGLGETSHADERIVPROC, glGetShaderiv, getShaderiv)                \
+  X(PFNGLGETSHADERINFOLOGPROC, glGetShaderInfoLog, getShaderInfoLog) \
+  X(PFNGLGETPROGRAMIVPROC, glGetProgramiv, getProgramiv)             \
+  X(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog, getProgramInfoLog)
+
+#define GL_ENTRY_POINT_MEMBER(type, name, member) type member;
 struct GlEntryPoints {
-  // The fifteen entry points the system needs, in lookup order.
-  PFNGLCREATESHADERPROC createShader;
-  PFNGLCREATEPROGRAMPROC createProgram;
-  PFNGLSHADERSOURCEPROC shaderSource;
-  PFNGLCOMPILESHADERPROC compileShader;
-  PFNGLATTACHSHADERPROC attachShader;
-  PFNGLLINKPROGRAMPROC linkProgram;
-  PFNGLUSEPROGRAMPROC useProgram;
-  PFNGLGETUNIFORMLOCATIONPROC getUniformLocation;
-  PFNGLUNIFORM2FPROC uniform2f;
-  PFNGLUNIFORM1FPROC uniform1f;
-  PFNGLGENFRAMEBUFFERSPROC genFramebuffers;
-  PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
-  PFNGLFRAMEBUFFERTEXTURE2DPROC framebufferTexture2D;
-  PFNGLACTIVETEXTUREPROC activeTexture;
-  PFNGLUNIFORM1IPROC uniform1i;
-  // Diagnostics for the debug log; optional (null when the lookup fails).
-  PFNGLGETSHADERIVPROC getShaderiv;
-  PFNGLGETSHADERINFOLOGPROC getShaderInfoLog;
-  PFNGLGETPROGRAMIVPROC getProgramiv;
-  PFNGLGETPROGRAMINFOLOGPROC getProgramInfoLog;
+  GL_REQUIRED_ENTRY_POINTS(GL_ENTRY_POINT_MEMBER)
+  GL_OPTIONAL_ENTRY_POINTS(GL_ENTRY_POINT_MEMBER)
 };
+#undef GL_ENTRY_POINT_MEMBER
 
 // The one table of the process, filled by loadGlEntryPoints.
 extern GlEntryPoints gl;
 
 // Number of entry points the system cannot do without (the first members of GlEntryPoints).
-inline constexpr int kRequiredGlEntryPointCount = 15;
+#define GL_ENTRY_POINT_ONE(type, name, member) +1
+inline constexpr int kRequiredGlEntryPointCount = 0 GL_REQUIRED_ENTRY_POINTS(GL_ENTRY_POINT_ONE);
+#undef GL_ENTRY_POINT_ONE
 
-// Name of required entry point i (0 .. 14), in lookup order.
+// Name of required entry point i (0 .. kRequiredGlEntryPointCount - 1), in lookup order.
 const char* requiredGlEntryPointName(int i);
 
 // Looks every entry point up with `lookup`, in order, and stores it. A required entry point
@@ -60,6 +71,8 @@ struct GlVersion {
 };
 GlVersion parseGlVersion(const char* versionString);
 
+// Calls by the usual names go through the table (a preprocessor definition cannot be made by
+// the lists above; gl_api.cpp checks at compile time that each of these is its list entry).
 #define glCreateShader gl.createShader
 #define glCreateProgram gl.createProgram
 #define glShaderSource gl.shaderSource

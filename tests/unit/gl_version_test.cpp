@@ -22,11 +22,13 @@ TEST(GlVersion, ReadsMajorAndMinorFromTheVersionString) {
   }
 }
 
-TEST(GlVersion, NamesTheFifteenRequiredEntryPointsInLookupOrder) {
+TEST(GlVersion, NamesTheRequiredEntryPointsInLookupOrder) {
+  EXPECT_EQ(kRequiredGlEntryPointCount, 15);
   EXPECT_STREQ(requiredGlEntryPointName(0), "glCreateShader");
   EXPECT_STREQ(requiredGlEntryPointName(13), "glActiveTexture");
   EXPECT_STREQ(requiredGlEntryPointName(14), "glUniform1i");
   EXPECT_EQ(requiredGlEntryPointName(15), nullptr);
+  EXPECT_EQ(requiredGlEntryPointName(-1), nullptr);
 }
 
 }  // namespace
