@@ -18,14 +18,12 @@ constexpr VariantRecipe kRecipes[kPassVariantCount] = {
     {kPostProgram, "#define POST_EMBLEM_AND_MOSAIC 0\n"},
 };
 
-constexpr int kMaxUnits = 32;
-constexpr int kMaxSlots = 8;
-
+// A variant holds its full program's lists, which the registry keeps within these bounds.
 struct Variant {
   std::string source;
   std::string fileName;
-  std::array<Unit, kMaxUnits> unitList{};
-  std::array<UniformSlot, kMaxSlots> slots{};
+  std::array<Unit, kMaxProgramUnits> unitList{};
+  std::array<UniformSlot, kMaxProgramSlots> slots{};
   ShaderProgram program{};
   GLuint builtBeside = 0;  // the full program's handle when this was linked
 };

@@ -83,6 +83,8 @@ UniformSlot fractalSlots[] = {slot(N::Time), slot(N::Resolution)};
 
 template <size_t UnitCount, size_t SlotCount>
 constexpr ShaderProgram programOf(const Unit (&units)[UnitCount], UniformSlot (&slots)[SlotCount]) {
+  static_assert(UnitCount <= kMaxProgramUnits, "a program lists more units than kMaxProgramUnits");
+  static_assert(SlotCount <= kMaxProgramSlots, "a program has more uniform slots than kMaxProgramSlots");
   return ShaderProgram{0, static_cast<uint8_t>(UnitCount), static_cast<uint8_t>(SlotCount), units, slots};
 }
 

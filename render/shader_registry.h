@@ -46,6 +46,11 @@ struct ShaderProgram {
 inline constexpr int kShaderUnitCount = 30;
 inline constexpr int kShaderProgramCount = 6;
 
+// The most units and uniform slots one program can have: each unit listed once, each
+// uniform held by one slot (the program table is checked against these when it is built).
+inline constexpr int kMaxProgramUnits = kShaderUnitCount;
+inline constexpr int kMaxProgramSlots = kUniformCount;
+
 // Program table indices.
 enum ProgramIndex : int {
   kLeafProgram = 0,
