@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <string>
 
-#include "audio/playback.h"
 #include "base/fatal_error.h"
 #include "base/process_exit.h"
 #include "gl/gl_api.h"
 #include "gl/window_framebuffer.h"
 #include "host/presentation.h"
+#include "host/viewer_actions.h"
 #include "host/window_titles.h"
 
 namespace {
@@ -188,12 +188,30 @@ void openPresentation(const RunSettings& settings) {
 
 namespace {
 
-// Ends the run whose window another client destroyed, as a close does. The image last drawn
-// is finished first: software GL may still be drawing it on its own threads, and a build that
-// ends through the exit handlers would tear GL down under them.
-[[noreturn]] void endWithoutWindow() {
-  glFinish();
-  endProcess(0);
+// Ends the run whose window another client destroyed, as a close does.
+[[noreturn]] void endWithoutWindow() { endRun(); }
+
+// The viewer's keys; Space and the seeks auto-repeat.
+void performKeyAction(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_ESCAPE:
+      performViewerAction(ViewerAction::End);
+      break;
+    case SDLK_SPACE:
+      performViewerAction(ViewerAction::TogglePause);
+      break;
+    case SDLK_LEFT:
+      performViewerAction(ViewerAction::SeekBack);
+      break;
+    case SDLK_RIGHT:
+      performViewerAction(ViewerAction::SeekOn);
+      break;
+    case SDLK_HOME:
+      performViewerAction(ViewerAction::ToStart);
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace
@@ -210,18 +228,13 @@ int swapAndPoll() {
     if (windowDestroyed) endWithoutWindow();
     switch (event.type) {
       case SDL_KEYDOWN:
-        if (event.key.keysym.sym == SDLK_ESCAPE) endProcess(0);
-        if (event.key.keysym.sym == SDLK_SPACE) togglePause();  // auto-repeats toggle too
-        // Seeking, in play and in pause; auto-repeats seek on.
-        if (event.key.keysym.sym == SDLK_LEFT) seekBy(-kSeekStep);
-        if (event.key.keysym.sym == SDLK_RIGHT) seekBy(kSeekStep);
-        if (event.key.keysym.sym == SDLK_HOME) seekTo(0.0);
+        performKeyAction(event.key.keysym.sym);
         break;
       case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_RIGHT) endProcess(0);
+        if (event.button.button == SDL_BUTTON_RIGHT) performViewerAction(ViewerAction::End);
         break;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) endProcess(0);
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) performViewerAction(ViewerAction::End);
         break;
       case SDL_QUIT:
         // A quit request: the events behind it stay queued for the next call. The loader

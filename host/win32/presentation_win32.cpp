@@ -5,11 +5,10 @@
 
 #include <string>
 
-#include "audio/playback.h"
 #include "base/fatal_error.h"
-#include "base/process_exit.h"
 #include "gl/gl_api.h"
 #include "host/presentation.h"
+#include "host/viewer_actions.h"
 #include "host/window_titles.h"
 
 namespace {
@@ -21,23 +20,33 @@ HWND window = nullptr;
 HDC deviceContext = nullptr;
 HGLRC glContext = nullptr;
 
-// Ends the run from its window's input: the frame last handed to GL is finished first, since
-// software GL may still be drawing it on its own threads while the process ends.
-[[noreturn]] void endFromInput() {
-  glFinish();
-  endProcess(0);
+// The viewer's keys; every key-down acts, auto-repeated ones included.
+void performKeyAction(WPARAM key) {
+  switch (key) {
+    case VK_ESCAPE:
+      performViewerAction(ViewerAction::End);
+      break;
+    case VK_SPACE:
+      performViewerAction(ViewerAction::TogglePause);
+      break;
+    case VK_LEFT:
+      performViewerAction(ViewerAction::SeekBack);
+      break;
+    case VK_RIGHT:
+      performViewerAction(ViewerAction::SeekOn);
+      break;
+    case VK_HOME:
+      performViewerAction(ViewerAction::ToStart);
+      break;
+    default:
+      break;
+  }
 }
 
 LRESULT CALLBACK presentationWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_KEYDOWN:
-      if (wParam == VK_ESCAPE) endFromInput();
-      // Every key-down of Space toggles once, auto-repeated ones included.
-      if (wParam == VK_SPACE) togglePause();
-      // Seeking, in play and in pause; auto-repeats seek on.
-      if (wParam == VK_LEFT) seekBy(-kSeekStep);
-      if (wParam == VK_RIGHT) seekBy(kSeekStep);
-      if (wParam == VK_HOME) seekTo(0.0);
+      performKeyAction(wParam);
       break;
     // The right button, the system's close command (Alt+F4, the task bar) and a destroy
     // without a close request (from outside the process; the run itself never destroys the
@@ -47,7 +56,8 @@ LRESULT CALLBACK presentationWindowProc(HWND hwnd, UINT message, WPARAM wParam, 
     case WM_RBUTTONDOWN:
     case WM_CLOSE:
     case WM_DESTROY:
-      endFromInput();
+      performViewerAction(ViewerAction::End);
+      break;
     default:
       break;
   }
