@@ -4,9 +4,12 @@
 #include "audio/win32/audio_device_waveout.h"
 
 #include "audio/sound_format.h"
+#include "base/debug_log.h"
 
 #include <windows.h>
 #include <mmsystem.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -36,7 +39,13 @@ bool openDevice() {
   format.cbSize = 0;
   device = nullptr;
   const MMRESULT result = waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL);
-  if (result != MMSYSERR_NOERROR) device = nullptr;
+  if (result != MMSYSERR_NOERROR) {
+    device = nullptr;
+    char text[96];
+    std::snprintf(text, sizeof text, "No audio device (waveOutOpen error %u): the production plays silently.\n",
+                  static_cast<unsigned>(result));
+    writeDebugLog(text);
+  }
   position.wType = TIME_SAMPLES;
   return device != nullptr;
 }

@@ -3,6 +3,9 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <cstdio>
+#include <string>
+
 #include "gl/gl_api.h"
 
 namespace {
@@ -19,7 +22,11 @@ void* lookUpGlFunction(const char* name) {
 }
 
 bool fail(std::string* error, const std::string& what) {
-  if (error) *error = what + " (EGL error 0x" + std::to_string(eglGetError()) + ")";
+  if (error) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(eglGetError()));
+    *error = what + " (EGL error " + code + ")";
+  }
   return false;
 }
 

@@ -1,38 +1,70 @@
 #include "tools/command_line/command_line.h"
 
-#include <cmath>
-#include <cstdlib>
+#include <cstdio>
 
-std::optional<double> parseNumber(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
+#ifndef OMBREVALISSE_VERSION
+#define OMBREVALISSE_VERSION "unknown"
+#endif
+
+CommandLine::CommandLine(std::string command, std::string synopsis, std::string description)
+    : command_(std::move(command)), synopsis_(std::move(synopsis)),
+      app_(std::move(description), "ombrevalisse-render " + command_) {
+  // Options are read as text and checked by the command, with messages of its own; the
+  // parser only splits the words. Every option keeps every value it is given, so that a
+  // repeated one can be refused below instead of silently taking the last.
+  app_.allow_extras();
+  app_.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app_.set_help_flag("-h,--help", "print this help and exit");
+  app_.footer("usage: " + synopsis_);
 }
 
-std::optional<int> parseInteger(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  const long value = std::strtol(text.c_str(), &end, 10);
-  if (end != text.c_str() + text.size() || value < -1000000000L || value > 1000000000L) return std::nullopt;
-  return static_cast<int>(value);
+void CommandLine::addValue(const std::string& name, std::string* value, const std::string& typeName,
+                           const std::string& help) {
+  app_.add_option(name, *value, help)->type_name(typeName);
 }
 
-std::optional<FrameSize> parseFrameSize(const std::string& text) {
-  const size_t x = text.find('x');
-  if (x == std::string::npos) return std::nullopt;
-  const auto w = parseInteger(text.substr(0, x));
-  const auto h = parseInteger(text.substr(x + 1));
-  if (!w || !h || *w <= 0 || *h <= 0 || *w > kMaxFrameSide || *h > kMaxFrameSide) return std::nullopt;
-  return FrameSize{*w, *h};
+void CommandLine::addFlag(const std::string& name, bool* value, const std::string& help) {
+  app_.add_flag(name, *value, help);
 }
 
-bool isResolveSampleCount(int n) {
-  for (int k = 1; k <= 6; ++k) {
-    if (n == k * k) return true;
+std::optional<int> CommandLine::parse(int argc, char** argv, const std::vector<std::string>& required) {
+  std::vector<std::string> words;
+  for (int i = argc - 1; i >= 1; --i) words.emplace_back(argv[i]);  // CLI11 takes them reversed
+  try {
+    app_.parse(words);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app_.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    return usageError(e.what());
   }
-  return false;
+  for (const std::string& word : app_.remaining()) {
+    if (word.size() > 1 && word[0] == '-') {
+      const std::string name = word.substr(0, word.find('='));
+      return usageError("unknown option " + name);
+    }
+    return usageError("unexpected argument \"" + word + "\"");
+  }
+  for (const CLI::Option* option : app_.get_options()) {
+    if (option->count() > 1) return usageError(option->get_name() + " is given more than once");
+  }
+  for (const std::string& name : required) {
+    if (!given(name)) return usageError(name + " is required");
+  }
+  return std::nullopt;
 }
 
-bool isSoundBlockSide(int side) { return side == 128 || side == 256 || side == 512 || side == 1024; }
+bool CommandLine::given(const std::string& name) const { return app_.count(name) > 0; }
+
+int CommandLine::usageError(const std::string& problem) const {
+  std::fprintf(stderr, "ombrevalisse-render %s: %s\nusage: %s\n", command_.c_str(), problem.c_str(),
+               synopsis_.c_str());
+  return 2;
+}
+
+int CommandLine::runtimeError(const std::string& problem) const {
+  std::fprintf(stderr, "ombrevalisse-render %s: %s\n", command_.c_str(), problem.c_str());
+  return 1;
+}
+
+const char* toolVersion() { return OMBREVALISSE_VERSION; }

@@ -1,24 +1,45 @@
-// The checks of the tool's option values: numbers, frame sizes and the launcher's choices.
+// One command's command line: its options parsed by CLI11 as text and then checked by the
+// command, so that every mistake gets one line that names the option and the rule, and a
+// usage line.
 #pragma once
+
+#include <CLI/CLI.hpp>
 
 #include <optional>
 #include <string>
+#include <vector>
 
-// The whole of `text` as a number, or nothing if any of it is not part of one.
-std::optional<double> parseNumber(const std::string& text);
-std::optional<int> parseInteger(const std::string& text);
+// One command of the tool: its name, its one-line synopsis and its CLI11 description.
+class CommandLine {
+ public:
+  CommandLine(std::string command, std::string synopsis, std::string description);
 
-// The largest frame side the tool draws (the headless surface's limit on this renderer).
-inline constexpr int kMaxFrameSide = 8192;
+  CLI::App& app() { return app_; }
 
-// "WxH" with two positive integers of at most kMaxFrameSide.
-struct FrameSize {
-  int width;
-  int height;
+  // An option taking a value, read as text (checked by the command itself).
+  void addValue(const std::string& name, std::string* value, const std::string& typeName,
+                const std::string& help);
+  void addFlag(const std::string& name, bool* value, const std::string& help);
+
+  // Parses argv (argv[0] is the command's name). Returns nothing when the command should go
+  // on, or the exit code: 0 after printing the help to stdout, 2 after printing a usage
+  // error. Unknown options, stray arguments, repeated options and missing `required` ones
+  // are errors.
+  std::optional<int> parse(int argc, char** argv, const std::vector<std::string>& required);
+
+  // Prints "ombrevalisse-render COMMAND: problem" and the synopsis to stderr; returns 2.
+  int usageError(const std::string& problem) const;
+  // Prints "ombrevalisse-render COMMAND: problem" to stderr; returns 1.
+  int runtimeError(const std::string& problem) const;
+
+  // Whether the option was given.
+  bool given(const std::string& name) const;
+
+ private:
+  std::string command_;
+  std::string synopsis_;
+  CLI::App app_;
 };
-std::optional<FrameSize> parseFrameSize(const std::string& text);
 
-// 1, 4, 9, 16, 25 or 36: the resolve sample counts the launcher offers.
-bool isResolveSampleCount(int n);
-// 128, 256, 512 or 1024: the sound block sides the launcher offers.
-bool isSoundBlockSide(int side);
+// The tool's version, as --version prints it.
+const char* toolVersion();

@@ -9,6 +9,16 @@ void installStopSignalHandlers();
 // Puts the handlers back as they were before installStopSignalHandlers.
 void removeStopSignalHandlers();
 
+// The handlers installed for as long as it lives, put back as they were when it ends on
+// whichever path: a command holds one from the point where a stop must remove what it began.
+class StopSignalScope {
+ public:
+  StopSignalScope() { installStopSignalHandlers(); }
+  ~StopSignalScope() { removeStopSignalHandlers(); }
+  StopSignalScope(const StopSignalScope&) = delete;
+  StopSignalScope& operator=(const StopSignalScope&) = delete;
+};
+
 // Whether a stop was requested since the handlers were installed.
 bool stopRequested();
 

@@ -7,7 +7,7 @@
 #include "base/scene_times.h"
 #include "render/frame_pipeline.h"
 #include "tools/command_line/command_line.h"
-#include "tools/command_line/command_options.h"
+#include "tools/command_line/option_values.h"
 #include "tools/capture/headless_pipeline.h"
 #include "tools/files/png_writer.h"
 

@@ -12,7 +12,7 @@
 #include "gl/shader_log.h"
 #include "render/text_texture.h"
 #include "tools/command_line/command_line.h"
-#include "tools/command_line/command_options.h"
+#include "tools/command_line/option_values.h"
 #include "tools/capture/headless_gl_context.h"
 #include "tools/capture/headless_pipeline.h"
 #include "tools/files/png_writer.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "tools/command_line/command_options.h"
+#include "tools/command_line/command_line.h"
 #include "tools/commands/frame_command.h"
 #include "tools/commands/glyph_sheet_command.h"
 #include "tools/commands/soundtrack_command.h"

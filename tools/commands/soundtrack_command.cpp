@@ -8,7 +8,7 @@
 #include "base/run_settings.h"
 #include "tools/files/atomic_file.h"
 #include "tools/command_line/command_line.h"
-#include "tools/command_line/command_options.h"
+#include "tools/command_line/option_values.h"
 #include "tools/capture/headless_gl_context.h"
 #include "tools/files/pcm_digest.h"
 #include "tools/command_line/progress_line.h"
@@ -52,20 +52,18 @@ int runSoundtrackCommand(int argc, char** argv) {
   // that a place that cannot take it is reported at once rather than minutes later.
   std::string error;
   // From here on a stop request removes the file begun below instead of ending the process.
-  installStopSignalHandlers();
+  const StopSignalScope stopSignals;  // declared before the file: in place while it is abandoned
   AtomicFile file;
   const std::vector<uint8_t> header = wavFileHeader(static_cast<size_t>(frames), kSoundSampleRate,
                                                     kSoundChannelCount);
   if (!file.open(out, &error) ||
       !file.reserve(wavFileSize(static_cast<size_t>(frames), kSoundChannelCount), &error) ||
       !file.write(header.data(), header.size(), &error)) {
-    removeStopSignalHandlers();
     return line.runtimeError(error);
   }
 
   if (!createHeadlessGlContext(64, 36, &error)) {
     file.abandon();
-    removeStopSignalHandlers();
     return line.runtimeError("no headless OpenGL: " + error);
   }
   setSoundBlockSide(runSettings, *side);
@@ -86,12 +84,9 @@ int runSoundtrackCommand(int argc, char** argv) {
   if (stopRequested()) {
     file.abandon();
     std::fprintf(stderr, "ombrevalisse-render soundtrack: stopped; %s was not written\n", out.c_str());
-    const int code = stopExitCode();
-    removeStopSignalHandlers();
-    return code;
+    return stopExitCode();
   }
   const bool committed = written && file.commit(&error);
-  removeStopSignalHandlers();
   if (!committed) return line.runtimeError(error);
   std::fprintf(stderr, "soundtrack: %d frames (%.2f s) written to %s\n", frames,
                static_cast<double>(frames) / kSoundSampleRate, out.c_str());

@@ -16,7 +16,7 @@
 #include "tools/files/atomic_file.h"
 #include "tools/capture/capture_span.h"
 #include "tools/command_line/command_line.h"
-#include "tools/command_line/command_options.h"
+#include "tools/command_line/option_values.h"
 #include "tools/capture/headless_pipeline.h"
 #include "tools/files/png_writer.h"
 #include "tools/command_line/progress_line.h"
@@ -167,9 +167,7 @@ std::string megabytes(const std::string& path) {
 
 int stopped(const std::string& what) {
   std::fprintf(stderr, "ombrevalisse-render video: stopped; %s\n", what.c_str());
-  const int code = stopExitCode();
-  removeStopSignalHandlers();
-  return code;
+  return stopExitCode();
 }
 
 }  // namespace
@@ -189,15 +187,13 @@ int runVideoCommand(int argc, char** argv) {
 
   // The place is checked before anything is drawn.
   // From here on a stop request removes what was begun instead of ending the process.
-  installStopSignalHandlers();
+  const StopSignalScope stopSignals;  // declared before the file and encoder: in place while they end
   std::string error;
   AtomicFile file;
   if (toFolder ? !prepareFramesFolder(options.framesFolder, &error) : !file.open(options.out, &error)) {
-    removeStopSignalHandlers();
     return line.runtimeError(error);
   }
   if (!prepareHeadlessPipeline(width, height, options.fsaa, &error)) {
-    removeStopSignalHandlers();
     return line.runtimeError("no headless OpenGL: " + error);
   }
   const std::string shownName = toFolder ? options.framesFolder : options.out;
@@ -224,7 +220,6 @@ int runVideoCommand(int argc, char** argv) {
                                         kSoundSampleRate, true};
     if (!encoder.open(settings, file.writingPath(), options.out, &error)) {
       file.abandon();
-      removeStopSignalHandlers();
       return line.runtimeError(error);
     }
     const int16_t* sound = sampleBuffer() + 2 * span.firstAudioFrame;
@@ -246,13 +241,11 @@ int runVideoCommand(int argc, char** argv) {
   }
   if (end == CaptureEnd::Failed) {
     file.abandon();
-    removeStopSignalHandlers();
     return line.runtimeError(error);
   }
   // Handlers stay in place while the file is finished, so that a stop now still removes it.
   if (!toFolder && !encoder.finish(&error)) {
     file.abandon();
-    removeStopSignalHandlers();
     return line.runtimeError(error);
   }
   if (stopRequested()) {
@@ -260,10 +253,8 @@ int runVideoCommand(int argc, char** argv) {
     return stopped(options.out + " was not written");
   }
   if (!toFolder && !file.commit(&error)) {
-    removeStopSignalHandlers();
     return line.runtimeError(error);
   }
-  removeStopSignalHandlers();
   std::fprintf(stderr, "video: %ld frames (%.2f s at %d fps, %dx%d) written to %s%s\n", span.frameCount,
                static_cast<double>(span.frameCount) / options.fps, options.fps, width, height,
                shownName.c_str(), toFolder ? "" : (" (" + megabytes(options.out) + ")").c_str());

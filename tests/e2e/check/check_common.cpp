@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "tools/command_line/command_line.h"
+#include "tools/command_line/option_values.h"
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "e2e_check: %s\n", message.c_str());

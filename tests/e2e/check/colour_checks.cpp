@@ -4,7 +4,7 @@
 #include <map>
 
 #include "tests/e2e/check/check_commands.h"
-#include "tools/command_line/command_line.h"
+#include "tools/command_line/option_values.h"
 
 // Prints the most frequent colour of the box and the share of the box's pixels that have
 // it, as "R G B SHARE" (SHARE from 0 to 1).

@@ -13,7 +13,7 @@
 #include "render/shader_registry.h"
 #include "tests/e2e/check/check_commands.h"
 #include "tests/e2e/check/shown_picture.h"
-#include "tools/command_line/command_line.h"
+#include "tools/command_line/option_values.h"
 #include "tools/capture/headless_gl_context.h"
 #include "tools/capture/headless_pipeline.h"
 

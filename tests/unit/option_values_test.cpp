@@ -1,4 +1,4 @@
-#include "tools/command_line/command_line.h"
+#include "tools/command_line/option_values.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,25 @@
+// The checks of the tool's option values (numbers, frame sizes and the launcher's choices);
+// the command line that reads them is tools/command_line/command_line.h.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The whole of `text` as a number, or nothing if any of it is not part of one.
+std::optional<double> parseNumber(const std::string& text);
+std::optional<int> parseInteger(const std::string& text);
+
+// The largest frame side the tool draws (the headless surface's limit on this renderer).
+inline constexpr int kMaxFrameSide = 8192;
+
+// "WxH" with two positive integers of at most kMaxFrameSide.
+struct FrameSize {
+  int width;
+  int height;
+};
+std::optional<FrameSize> parseFrameSize(const std::string& text);
+
+// 1, 4, 9, 16, 25 or 36: the resolve sample counts the launcher offers.
+bool isResolveSampleCount(int n);
+// 128, 256, 512 or 1024: the sound block sides the launcher offers.
+bool isSoundBlockSide(int side);
