@@ -80,14 +80,9 @@ void allocateBlocks() {
   state.samples = allocateSampleBuffer(static_cast<size_t>(state.shape.totalFrames));
 }
 
-// Compiles and links the synthesizer, leaves it in use and looks its uniforms up. A failed
-// compile or link goes to the debug log; the renderer goes on either way.
-void linkSynthesizer(const char* synthSource) {
-  const GLuint shader = compileAndLogShader(GL_FRAGMENT_SHADER, synthSource, "shaders/synth (ORDER)");
-  state.synthProgram = glCreateProgram();
-  glAttachShader(state.synthProgram, shader);
-  glLinkProgram(state.synthProgram);
-  logProgramLinkFailure(state.synthProgram, "synthesizer");
+// Takes the linked synthesizer, leaves it in use and looks its uniforms up.
+void useSynthesizer(GLuint synthProgram) {
+  state.synthProgram = synthProgram;
   glUseProgram(state.synthProgram);
 
   const GLuint program = state.synthProgram;
@@ -130,13 +125,26 @@ uint16_t* allocateSampleBuffer(size_t frameCount) {
 
 void setUpSoundRenderer() { setUpSoundRendererWithSource(songSynthesizerSource().c_str()); }
 
+GLuint compileAndLinkSynthesizer(const char* synthSource) {
+  const GLuint shader = compileAndLogShader(GL_FRAGMENT_SHADER, synthSource, "shaders/synth (ORDER)");
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, shader);
+  glLinkProgram(program);
+  logProgramLinkFailure(program, "synthesizer");
+  return program;
+}
+
 void setUpSoundRendererWithSource(const char* synthSource) {
+  setUpSoundRendererWithProgram(compileAndLinkSynthesizer(synthSource));
+}
+
+void setUpSoundRendererWithProgram(GLuint synthProgram) {
   // The song, two words per texel.
   state.songDataTexture = uploadPackedWordTexture(songDataWords, song::kTextureWidth, song::kTextureHeight);
   state.shape = soundBlockShapeOf(runSettings);
   state.soundTarget = createSoundTarget(state.shape);
   allocateBlocks();
-  linkSynthesizer(synthSource);
+  useSynthesizer(synthProgram);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   addWidenedProgress(0.025);
 }
@@ -196,6 +204,38 @@ void finishSoundBlock(int block) {
 void renderSoundBlock(int block) {
   drawSoundBlockRows(block, 0, state.shape.rows);
   finishSoundBlock(block);
+}
+
+void warmUpSynthesizerHere() {
+  if (runSettings.mute != 0 || state.synthProgram == 0) return;  // never drawn
+  const SoundBlockShape& shape = state.shape;
+  // Framebuffers are not shared between contexts; the textures are this context's own too,
+  // so that nothing the renderer's own draws use is bound or written here.
+  createSoundTarget(shape);  // bound: the draw goes there
+  GLuint noteLists = 0;
+  glGenTextures(1, &noteLists);
+  glUseProgram(state.synthProgram);
+  glViewport(0, 0, 1, 1);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, state.songDataTexture);
+  if (state.uniforms.noteList >= 0) {
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, noteLists);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    // The first block's lists: the driver's code depends on the texture's size too (whether
+    // each side is a power of two), so the size is that of the first block's own draw.
+    const NoteListTexture lists = buildBlockNoteLists(shape, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, lists.width, lists.height, 0, GL_RGBA, GL_FLOAT, lists.texels.data());
+  }
+  // The samplers' units are the program's own values, set here as every block's draw sets them.
+  glUniform1i(state.uniforms.sequence, 0);
+  if (state.uniforms.noteList >= 0) glUniform1i(state.uniforms.noteList, 1);
+  drawFullScreenQuad();
+  glFinish();
+  glActiveTexture(GL_TEXTURE0);
+  glUseProgram(0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 const SoundBlockShape& soundBlockShape() { return state.shape; }

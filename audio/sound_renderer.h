@@ -8,6 +8,7 @@
 
 #include "audio/sound_block_shape.h"
 #include "audio/sound_format.h"
+#include "gl/gl_api.h"
 
 // Turns `wordCount` words from the synthesizer into signed PCM in place: each word w becomes
 // (w + 0x8000) mod 0x10000, or 0 when `mute` is set.
@@ -25,6 +26,12 @@ void setUpSoundRenderer();
 // The same with another synthesizer text (tools and tests that probe the renderer).
 void setUpSoundRendererWithSource(const char* synthSource);
 
+// The two halves of that: the synthesizer compiled and linked (on whichever context is
+// current, which may be one sharing the renderer's objects on another thread; a failure goes
+// to the debug log and the program is returned either way), then the set-up with it.
+GLuint compileAndLinkSynthesizer(const char* synthSource);
+void setUpSoundRendererWithProgram(GLuint synthProgram);
+
 // Renders block `block` (0 .. soundBlockCount() - 1) into its frames of the SampleBuffer,
 // converts them and adds 0.5 / soundBlockCount() to the loading progress. With Mute set
 // nothing is drawn: the block's frames are set to silence and the progress still rises.
@@ -41,6 +48,12 @@ void finishSoundBlock(int block);
 // The shape of the set-up block size (its target's rows, the block count, the frames); empty
 // before set-up.
 const SoundBlockShape& soundBlockShape();
+
+// Draws the synthesizer once over one pixel on another context sharing the renderer's
+// objects, current on the calling thread, with the state a block's draw has (a target and a
+// note list texture of that context's own, of the same formats), so that the driver builds
+// its machine code there. Needs set-up; leaves the renderer's words and state as they were.
+void warmUpSynthesizerHere();
 
 // Its block count and total frames; 0 before set-up.
 int32_t soundBlockCount();

@@ -164,11 +164,14 @@ constexpr WarmUp kWarmUps[] = {
     {WarmTarget::Hud, -1 - kHudWithoutTitleCard},
 };
 
-}  // namespace
+// The framebuffers a warm-up step draws into.
+struct WarmUpTargets {
+  GLuint scene;
+  GLuint post;
+  GLuint window;
+};
 
-int warmUpStepCount() { return static_cast<int>(std::size(kWarmUps)); }
-
-void warmUpStep(int step) {
+void warmUpStepInto(int step, const WarmUpTargets& targets) {
   const WarmUp& warm = kWarmUps[step];
   const ShaderProgram* program =
       warm.program >= 0 ? &shaderPrograms[warm.program] : passVariant(static_cast<PassVariant>(-1 - warm.program));
@@ -180,7 +183,7 @@ void warmUpStep(int step) {
   switch (warm.target) {
     case WarmTarget::Scene:
       // The scene pass draws without a scissor: a one-pixel viewport instead.
-      glBindFramebuffer(GL_FRAMEBUFFER, state.sceneImage.framebuffer);
+      glBindFramebuffer(GL_FRAMEBUFFER, targets.scene);
       setFloat(*program, Uniform::Time, 0.f);
       setResolution(*program, w, h);
       glViewport(0, 0, 1, 1);
@@ -188,7 +191,7 @@ void warmUpStep(int step) {
       glViewport(0, 0, runSettings.width, runSettings.height);
       break;
     case WarmTarget::Post: {
-      glBindFramebuffer(GL_FRAMEBUFFER, state.postImage.framebuffer);
+      glBindFramebuffer(GL_FRAMEBUFFER, targets.post);
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, state.sceneImage.texture);
       const PassPiece piece = {program, {0, 0, 1, 1}};
@@ -196,7 +199,7 @@ void warmUpStep(int step) {
       break;
     }
     case WarmTarget::Hud: {
-      glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer());
+      glBindFramebuffer(GL_FRAMEBUFFER, targets.window);
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, state.postImage.texture);
       glActiveTexture(GL_TEXTURE1);
@@ -211,6 +214,28 @@ void warmUpStep(int step) {
   // The machine code is built by the draw; wait for it here rather than in the first frame.
   glFinish();
   glUseProgram(0);
+}
+
+}  // namespace
+
+int warmUpStepCount() { return static_cast<int>(std::size(kWarmUps)); }
+
+void warmUpStep(int step) {
+  warmUpStepInto(step, {state.sceneImage.framebuffer, state.postImage.framebuffer, windowFramebuffer()});
+}
+
+void warmUpStepHere(int step) {
+  // Framebuffers are not shared between contexts: this context's own, of the same formats
+  // (the window's own when the run draws straight into it), made at its first step.
+  thread_local WarmUpTargets own = {0, 0, 0};
+  thread_local bool made = false;
+  if (!made) {
+    own.scene = createTarget().framebuffer;
+    own.post = createTarget().framebuffer;
+    own.window = windowFramebuffer() == 0 ? 0 : createTarget().framebuffer;
+    made = true;
+  }
+  warmUpStepInto(step, own);
 }
 
 void createSceneTarget() {

@@ -45,3 +45,8 @@ void drawHudPass(double t);
 // and no program in use; the framebuffer bound is the step's own.
 int warmUpStepCount();
 void warmUpStep(int step);
+
+// The same step on another context sharing this one's objects, current on the calling
+// thread (render/side_by_side_builds.h): into framebuffers of that context's own, of the same
+// formats, so that its draw has the state of warmUpStep's. Needs what warmUpStep needs.
+void warmUpStepHere(int step);

@@ -15,6 +15,7 @@
 #include "render/frame_pipeline.h"
 #include "render/pass_variants.h"
 #include "render/shader_registry.h"
+#include "render/side_by_side_builds.h"
 #include "render/text_texture.h"
 
 namespace {
@@ -100,15 +101,44 @@ void renderSoundBlockInBands(int block) {
   finishSoundBlock(block);
 }
 
+// While a worker builds machine code the loading screen goes on being shown and the
+// window's events read, this often.
+constexpr double kScreenSecondsWhileWaiting = 0.1;
+
+// Waits for a side-by-side build, showing the loading screen in the meantime.
+void waitShowingLoadingScreen(int build) {
+  while (!waitForSideBySideBuild(build, kScreenSecondsWhileWaiting)) drawLoadingScreenShowing(loadProgress());
+}
+
+using PhaseClock = std::chrono::steady_clock;
+
+LoadPhaseTimes phaseTimes;
+
+// Seconds from `start` to now, and `start` moved to now.
+double lap(PhaseClock::time_point& start) {
+  const auto now = PhaseClock::now();
+  const double seconds = std::chrono::duration<double>(now - start).count();
+  start = now;
+  return seconds;
+}
+
 }  // namespace
+
+const LoadPhaseTimes& loadPhaseTimes() { return phaseTimes; }
 
 void drawLoadingScreen() { drawLoadingScreenShowing(loadProgress()); }
 
 void runLoaderWithSynthSource(const char* synthSource) {
+  phaseTimes = LoadPhaseTimes();
+  auto phaseStart = PhaseClock::now();
   // The loading screen's own program first, so that it can show every later step.
   linkProgram(shaderPrograms[kLoadingScreenProgram], shaderUnits);
   createSceneTarget();
   drawLoadingScreen();
+  // From here on programs can be built side by side: the synthesizer's text is compiled and
+  // linked by a worker while the frame programs are here.
+  phaseTimes.sideBySide = startSideBySideBuilds();
+  postSideBySideBuild(kSynthesizerLink, synthSource);
   // Unit 26 is already compiled; its turn still counts.
   for (ShaderUnit& unit : shaderUnits) {
     compileUnit(unit);
@@ -124,19 +154,36 @@ void runLoaderWithSynthSource(const char* synthSource) {
   linkPassVariants();
   uploadTextTexture();
   drawLoadingScreen();
-  setUpSoundRendererWithSource(synthSource);
+  phaseTimes.compileAndLink = lap(phaseStart);
+  waitShowingLoadingScreen(kSynthesizerLink);
+  const GLuint linkedBeside = sideBySideSynthesizer();
+  if (linkedBeside != 0) {
+    setUpSoundRendererWithProgram(linkedBeside);
+  } else {
+    setUpSoundRendererWithSource(synthSource);
+  }
   drawLoadingScreen();
+  phaseTimes.synthesizerCompileAndLink = lap(phaseStart);
+  // The machine code of every program, side by side; the loader's own draws then wait for
+  // each build and find its code in the driver's cache.
+  postSideBySideBuild(kSynthesizerBuild);
+  for (int step = 0; step < warmUpStepCount(); ++step) postSideBySideBuild(warmUpBuild(step));
+  waitShowingLoadingScreen(kSynthesizerBuild);
+  phaseTimes.synthesizerBuildWait = lap(phaseStart);
   const int blocks = soundBlockCount();
   bandRows = 0;
   for (int block = 0; block < blocks; ++block) {
     renderSoundBlockInBands(block);
     drawLoadingScreen();
   }
+  phaseTimes.synthesis = lap(phaseStart);
   // Every program the frames use has its machine code built before the sound starts.
   for (int step = 0; step < warmUpStepCount(); ++step) {
+    waitShowingLoadingScreen(warmUpBuild(step));
     warmUpStep(step);
     drawLoadingScreen();
   }
+  phaseTimes.warmUps = lap(phaseStart);
   glUseProgram(0);
   openWaveDevice();
   // The first frame shows time 0 until the clock says otherwise.

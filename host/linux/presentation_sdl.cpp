@@ -15,6 +15,7 @@
 #include "base/fatal_error.h"
 #include "base/process_exit.h"
 #include "gl/gl_api.h"
+#include "gl/shared_gl_contexts.h"
 #include "gl/window_framebuffer.h"
 #include "host/presentation.h"
 #include "host/viewer_actions.h"
@@ -135,6 +136,46 @@ int onDisplayConnectionLost(Display*) {
   endProcess(kDisplayLostExitCode);
 }
 
+// Contexts sharing the presentation's objects, each with a hidden window of its own and the
+// presentation's GL attributes, so that its window framebuffer has the same format and its
+// draws never reach the shown window.
+struct SharedContext {
+  SDL_Window* window;
+  SDL_GLContext context;
+};
+constexpr int kMaxSharedContexts = 8;
+SharedContext sharedContexts[kMaxSharedContexts];
+int sharedContextCount = 0;
+
+void* createSharedContext() {
+  if (sharedContextCount == kMaxSharedContexts) return nullptr;
+  SDL_Window* hidden = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (hidden == nullptr) return nullptr;
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+  SDL_GLContext shared = SDL_GL_CreateContext(hidden);  // current on this thread if made
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+  SDL_GL_MakeCurrent(window, context);
+  if (shared == nullptr) {
+    SDL_DestroyWindow(hidden);
+    return nullptr;
+  }
+  SharedContext& made = sharedContexts[sharedContextCount++];
+  made = {hidden, shared};
+  return &made;
+}
+
+bool makeSharedContextCurrent(void* shared) {
+  const SharedContext* made = static_cast<const SharedContext*>(shared);
+  return SDL_GL_MakeCurrent(made->window, made->context) == 0;
+}
+
+void releaseSharedContext(void* shared) {
+  SDL_GL_MakeCurrent(static_cast<const SharedContext*>(shared)->window, nullptr);
+}
+
+const SharedGlContextMaker kSharedContextMaker = {createSharedContext, makeSharedContextCurrent,
+                                                  releaseSharedContext};
+
 void watchTheWindowFromOutside() {
   XSetIOErrorHandler(onDisplayConnectionLost);
   SDL_SysWMinfo info;
@@ -184,6 +225,7 @@ void openPresentation(const RunSettings& settings) {
   if (!modeSwitched) createScaledPicture(settings.width, settings.height);
   SDL_ShowCursor(SDL_DISABLE);
   watchTheWindowFromOutside();
+  setSharedGlContextMaker(&kSharedContextMaker);
 }
 
 namespace {

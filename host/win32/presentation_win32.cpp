@@ -7,6 +7,7 @@
 
 #include "base/fatal_error.h"
 #include "gl/gl_api.h"
+#include "gl/shared_gl_contexts.h"
 #include "host/presentation.h"
 #include "host/viewer_actions.h"
 #include "host/window_titles.h"
@@ -142,6 +143,62 @@ void createGlContext() {
   }
 }
 
+// Contexts sharing the presentation's objects, each on a hidden window of its own with the
+// presentation's pixel format, so that its window framebuffer has the same format and its
+// draws never reach the shown window. The hidden windows are made on the presentation's
+// thread, whose message loop serves them; the contexts are used on workers.
+struct SharedContext {
+  HWND window;
+  HDC deviceContext;
+  HGLRC context;
+};
+constexpr int kMaxSharedContexts = 8;
+SharedContext sharedContexts[kMaxSharedContexts];
+int sharedContextCount = 0;
+
+using CreateContextAttribs = HGLRC(WINAPI*)(HDC, HGLRC, const int*);
+
+void* createSharedContext() {
+  if (sharedContextCount == kMaxSharedContexts) return nullptr;
+  const HWND hidden = CreateWindowExA(0, kWindowClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                      GetModuleHandleA(nullptr), nullptr);
+  if (hidden == nullptr) return nullptr;
+  const HDC hiddenDc = GetDC(hidden);
+  const PIXELFORMATDESCRIPTOR descriptor = pixelFormatDescriptor();
+  SetPixelFormat(hiddenDc, GetPixelFormat(deviceContext), &descriptor);
+  // Sharing from the start where the driver offers it; else a new context shares its lists
+  // before it holds any object of its own.
+  const auto createWithAttribs =
+      reinterpret_cast<CreateContextAttribs>(reinterpret_cast<void*>(wglGetProcAddress("wglCreateContextAttribsARB")));
+  const int attributes[] = {0};
+  HGLRC shared = createWithAttribs != nullptr ? createWithAttribs(hiddenDc, glContext, attributes) : nullptr;
+  if (shared == nullptr) {
+    shared = wglCreateContext(hiddenDc);
+    if (shared != nullptr && !wglShareLists(glContext, shared)) {
+      wglDeleteContext(shared);
+      shared = nullptr;
+    }
+  }
+  if (shared == nullptr) {
+    ReleaseDC(hidden, hiddenDc);
+    // The hidden window is left: destroying one of this class ends the run.
+    return nullptr;
+  }
+  SharedContext& made = sharedContexts[sharedContextCount++];
+  made = {hidden, hiddenDc, shared};
+  return &made;
+}
+
+bool makeSharedContextCurrent(void* shared) {
+  const SharedContext* made = static_cast<const SharedContext*>(shared);
+  return wglMakeCurrent(made->deviceContext, made->context) != FALSE;
+}
+
+void releaseSharedContext(void*) { wglMakeCurrent(nullptr, nullptr); }
+
+const SharedGlContextMaker kSharedContextMaker = {createSharedContext, makeSharedContextCurrent,
+                                                  releaseSharedContext};
+
 }  // namespace
 
 void openPresentation(const RunSettings& settings) {
@@ -161,6 +218,7 @@ void openPresentation(const RunSettings& settings) {
   requireCompatibilityGl30();
   loadGlEntryPoints(lookUpGlFunction);
   ShowCursor(FALSE);
+  setSharedGlContextMaker(&kSharedContextMaker);
 }
 
 int swapAndPoll() {

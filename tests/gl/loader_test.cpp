@@ -15,8 +15,11 @@
 #include "host/presentation.h"
 #include "render/frame_pipeline.h"
 #include "render/loader.h"
+#include "gl/shared_gl_contexts.h"
 #include "render/shader_registry.h"
+#include "render/side_by_side_builds.h"
 #include "render/text_texture.h"
+#include "tools/capture/headless_gl_context.h"
 #include "tests/gl/harness/gl_test_harness.h"
 
 namespace {
@@ -313,6 +316,81 @@ TEST_F(Loader, MuteStepsThroughTheBlocksWithoutDrawingThem) {
   size_t nonZero = 0;
   for (int32_t k = 0; k < 2 * soundTotalFrames(); ++k) nonZero += sampleBuffer()[k] != 0;
   EXPECT_EQ(nonZero, 0u);
+}
+
+// What one loading leaves: the soundtrack's words and the first frames' pixels.
+struct LoadedRun {
+  bool sideBySide = false;
+  std::vector<int16_t> words;
+  std::vector<std::vector<uint8_t>> frames;
+};
+
+LoadedRun loadAndDraw() {
+  runLoaderWithSynthSource(kRowAndBlockSynth);
+  LoadedRun run;
+  run.sideBySide = loadPhaseTimes().sideBySide;
+  run.words.assign(sampleBuffer(), sampleBuffer() + 2 * static_cast<size_t>(soundTotalFrames()));
+  // A frame of each scene, and one with the title card.
+  for (double t : {0.0, 12.0, 40.0, 80.0}) {
+    setFrameTime(t);
+    drawFrame();
+    std::vector<uint8_t> pixels(static_cast<size_t>(runSettings.width) * runSettings.height * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glReadPixels(0, 0, runSettings.width, runSettings.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    run.frames.push_back(pixels);
+  }
+  return run;
+}
+
+TEST_F(Loader, ProgramsBuiltSideBySideGiveTheSameWordsAndPictures) {
+  if (driverDiskCacheOff()) GTEST_SKIP() << "the driver's disk cache is off: nothing is built side by side";
+  chooseBlockSize(0);  // 128 x 128: the synthesizer drawn into a strip, 270 blocks
+  const LoadedRun alone = loadAndDraw();
+  EXPECT_FALSE(alone.sideBySide);
+
+  resetShaderRegistry();
+  resetLoadProgress();
+  resetPlayback();
+  screens.clear();
+  setSharedGlContextMaker(headlessSharedContextMaker());
+  const LoadedRun beside = loadAndDraw();
+  const size_t besideScreens = screens.size();
+  setSharedGlContextMaker(nullptr);
+
+  EXPECT_TRUE(beside.sideBySide);
+  EXPECT_NE(sideBySideSynthesizer(), 0u);  // linked by a worker, used by the renderer
+  ASSERT_EQ(beside.words.size(), alone.words.size());
+  EXPECT_TRUE(beside.words == alone.words);
+  ASSERT_EQ(beside.frames.size(), alone.frames.size());
+  for (size_t f = 0; f < alone.frames.size(); ++f) EXPECT_TRUE(beside.frames[f] == alone.frames[f]) << "frame " << f;
+  // Every step's screen is there, the waits' screens besides.
+  EXPECT_GE(besideScreens, stepScreens().size());
+}
+
+// Contexts that are made but can never be made current on a worker.
+int unusableContext = 0;
+void* makeUnusableContext() { return &unusableContext; }
+bool neverCurrent(void*) { return false; }
+void releaseNothing(void*) {}
+const SharedGlContextMaker kUnusableContexts = {makeUnusableContext, neverCurrent, releaseNothing};
+
+TEST_F(Loader, WorkersThatCannotStartLeaveTheBuildsToTheLoader) {
+  if (driverDiskCacheOff()) GTEST_SKIP() << "the driver's disk cache is off: nothing is built side by side";
+  chooseBlockSize(0);
+  const LoadedRun alone = loadAndDraw();
+
+  resetShaderRegistry();
+  resetLoadProgress();
+  resetPlayback();
+  setSharedGlContextMaker(&kUnusableContexts);
+  const LoadedRun fallen = loadAndDraw();
+  setSharedGlContextMaker(nullptr);
+
+  EXPECT_TRUE(fallen.sideBySide);  // started, then every build fell back
+  EXPECT_EQ(sideBySideSynthesizer(), 0u);
+  EXPECT_TRUE(fallen.words == alone.words);
+  ASSERT_EQ(fallen.frames.size(), alone.frames.size());
+  for (size_t f = 0; f < alone.frames.size(); ++f) EXPECT_TRUE(fallen.frames[f] == alone.frames[f]) << "frame " << f;
 }
 
 }  // namespace

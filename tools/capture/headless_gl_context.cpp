@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gl/gl_api.h"
+#include "gl/shared_gl_contexts.h"
 
 namespace {
 
@@ -53,7 +54,46 @@ bool createContext(std::string* error) {
   return true;
 }
 
+// Contexts sharing the headless one's objects, each with a 1 x 1 pbuffer of the same config
+// as its framebuffer 0.
+struct SharedContext {
+  EGLSurface surface;
+  EGLContext context;
+};
+constexpr int kMaxSharedContexts = 8;
+SharedContext sharedContexts[kMaxSharedContexts];
+int sharedContextCount = 0;
+
+void* createSharedContext() {
+  if (context == EGL_NO_CONTEXT || sharedContextCount == kMaxSharedContexts) return nullptr;
+  const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0,
+                                      EGL_NONE};
+  const EGLContext shared = eglCreateContext(display, config, context, contextAttributes);
+  if (shared == EGL_NO_CONTEXT) return nullptr;
+  const EGLint pbufferAttributes[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+  const EGLSurface pbuffer = eglCreatePbufferSurface(display, config, pbufferAttributes);
+  if (pbuffer == EGL_NO_SURFACE) {
+    eglDestroyContext(display, shared);
+    return nullptr;
+  }
+  SharedContext& made = sharedContexts[sharedContextCount++];
+  made = {pbuffer, shared};
+  return &made;
+}
+
+bool makeSharedContextCurrent(void* shared) {
+  const SharedContext* made = static_cast<const SharedContext*>(shared);
+  return eglMakeCurrent(display, made->surface, made->surface, made->context) == EGL_TRUE;
+}
+
+void releaseSharedContext(void*) { eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT); }
+
+const SharedGlContextMaker kSharedContextMaker = {createSharedContext, makeSharedContextCurrent,
+                                                  releaseSharedContext};
+
 }  // namespace
+
+const SharedGlContextMaker* headlessSharedContextMaker() { return &kSharedContextMaker; }
 
 bool createHeadlessGlContext(int width, int height, std::string* error) {
   if (context == EGL_NO_CONTEXT && !createContext(error)) return false;
