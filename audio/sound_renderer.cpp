@@ -206,31 +206,31 @@ void renderSoundBlock(int block) {
   finishSoundBlock(block);
 }
 
-void warmUpSynthesizerHere() {
-  if (runSettings.mute != 0 || state.synthProgram == 0) return;  // never drawn
-  const SoundBlockShape& shape = state.shape;
-  // Framebuffers are not shared between contexts; the textures are this context's own too,
-  // so that nothing the renderer's own draws use is bound or written here.
+void warmUpSynthesizerHere(GLuint synthProgram) {
+  if (runSettings.mute != 0 || synthProgram == 0) return;  // never drawn
+  const SoundBlockShape shape = soundBlockShapeOf(runSettings);
+  // Framebuffers are not shared between contexts, and the renderer may not be set up yet:
+  // the target and the textures are this context's own, of the formats and sizes the
+  // renderer's first block has (the driver's code depends on whether each side of a
+  // texture is a power of two too).
   createSoundTarget(shape);  // bound: the draw goes there
-  GLuint noteLists = 0;
-  glGenTextures(1, &noteLists);
-  glUseProgram(state.synthProgram);
-  glViewport(0, 0, 1, 1);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, state.songDataTexture);
-  if (state.uniforms.noteList >= 0) {
+  uploadPackedWordTexture(songDataWords, song::kTextureWidth, song::kTextureHeight);
+  glUseProgram(synthProgram);
+  glUniform1i(glGetUniformLocation(synthProgram, "iSequence"), 0);
+  const GLint noteList = glGetUniformLocation(synthProgram, "iNoteList");
+  if (noteList >= 0) {
+    GLuint noteLists = 0;
+    glGenTextures(1, &noteLists);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, noteLists);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    // The first block's lists: the driver's code depends on the texture's size too (whether
-    // each side is a power of two), so the size is that of the first block's own draw.
     const NoteListTexture lists = buildBlockNoteLists(shape, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, lists.width, lists.height, 0, GL_RGBA, GL_FLOAT, lists.texels.data());
+    glUniform1i(noteList, 1);
   }
-  // The samplers' units are the program's own values, set here as every block's draw sets them.
-  glUniform1i(state.uniforms.sequence, 0);
-  if (state.uniforms.noteList >= 0) glUniform1i(state.uniforms.noteList, 1);
+  glViewport(0, 0, 1, 1);
   drawFullScreenQuad();
   glFinish();
   glActiveTexture(GL_TEXTURE0);

@@ -49,11 +49,12 @@ void finishSoundBlock(int block);
 // before set-up.
 const SoundBlockShape& soundBlockShape();
 
-// Draws the synthesizer once over one pixel on another context sharing the renderer's
-// objects, current on the calling thread, with the state a block's draw has (a target and a
-// note list texture of that context's own, of the same formats), so that the driver builds
-// its machine code there. Needs set-up; leaves the renderer's words and state as they were.
-void warmUpSynthesizerHere();
+// Draws the linked synthesizer once over one pixel on the calling thread's context (one
+// sharing the renderer's objects, on another thread), with the state the run's first block
+// has (a target, the song and the note lists in objects of that context's own, of the same
+// formats and sizes), so that the driver builds its machine code there. Needs no set-up;
+// touches nothing of the renderer's.
+void warmUpSynthesizerHere(GLuint synthProgram);
 
 // Its block count and total frames; 0 before set-up.
 int32_t soundBlockCount();

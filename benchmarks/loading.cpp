@@ -75,7 +75,6 @@ void loadToFirstFrame(benchmark::State& state) {
   state.counters["side_by_side"] = phases.sideBySide ? 1 : 0;
   state.counters["compile_link_s"] = phases.compileAndLink;
   state.counters["synth_compile_link_s"] = phases.synthesizerCompileAndLink;
-  state.counters["synth_build_wait_s"] = phases.synthesizerBuildWait;
   state.counters["synthesis_s"] = phases.synthesis;
   state.counters["warm_ups_s"] = phases.warmUps;
   state.counters["longest_poll_gap_s"] = longestPollGap;

@@ -135,10 +135,10 @@ void runLoaderWithSynthSource(const char* synthSource) {
   linkProgram(shaderPrograms[kLoadingScreenProgram], shaderUnits);
   createSceneTarget();
   drawLoadingScreen();
-  // From here on programs can be built side by side: the synthesizer's text is compiled and
-  // linked by a worker while the frame programs are here.
+  // From here on programs can be built side by side: the synthesizer is compiled, linked and
+  // its machine code built by a worker while the frame programs are compiled here.
   phaseTimes.sideBySide = startSideBySideBuilds();
-  postSideBySideBuild(kSynthesizerLink, synthSource);
+  postSideBySideBuild(kSynthesizerBuild, synthSource);
   // Unit 26 is already compiled; its turn still counts.
   for (ShaderUnit& unit : shaderUnits) {
     compileUnit(unit);
@@ -155,7 +155,10 @@ void runLoaderWithSynthSource(const char* synthSource) {
   uploadTextTexture();
   drawLoadingScreen();
   phaseTimes.compileAndLink = lap(phaseStart);
-  waitShowingLoadingScreen(kSynthesizerLink);
+  // The frame programs' machine code, side by side; the loader's own draws then wait for
+  // each build and find its code in the driver's cache.
+  for (int step = 0; step < warmUpStepCount(); ++step) postSideBySideBuild(warmUpBuild(step));
+  waitShowingLoadingScreen(kSynthesizerBuild);
   const GLuint linkedBeside = sideBySideSynthesizer();
   if (linkedBeside != 0) {
     setUpSoundRendererWithProgram(linkedBeside);
@@ -164,12 +167,6 @@ void runLoaderWithSynthSource(const char* synthSource) {
   }
   drawLoadingScreen();
   phaseTimes.synthesizerCompileAndLink = lap(phaseStart);
-  // The machine code of every program, side by side; the loader's own draws then wait for
-  // each build and find its code in the driver's cache.
-  postSideBySideBuild(kSynthesizerBuild);
-  for (int step = 0; step < warmUpStepCount(); ++step) postSideBySideBuild(warmUpBuild(step));
-  waitShowingLoadingScreen(kSynthesizerBuild);
-  phaseTimes.synthesizerBuildWait = lap(phaseStart);
   const int blocks = soundBlockCount();
   bandRows = 0;
   for (int block = 0; block < blocks; ++block) {

@@ -16,13 +16,13 @@ void runLoaderWithSynthSource(const char* synthSource);
 
 // Where the last loading's time went, in seconds, for benchmarks. When the machine code is
 // built side by side (render/side_by_side_builds.h) the loader waits for the synthesizer's
-// build before its first block, and for each frame program's before its warm-up step; those
-// waits show the loading screen and read the window's events.
+// build before the sound renderer's set-up, and for each frame program's before its warm-up
+// step; those waits show the loading screen and read the window's events.
 struct LoadPhaseTimes {
   bool sideBySide = false;                 // the builds ran side by side
   double compileAndLink = 0.0;             // the frame programs, their variants, the text texture
-  double synthesizerCompileAndLink = 0.0;  // the sound renderer's set-up
-  double synthesizerBuildWait = 0.0;       // waiting for the synthesizer's side-by-side build
+  double synthesizerCompileAndLink = 0.0;  // the sound renderer's set-up (side by side: the
+                                           // wait for the synthesizer's build, then the set-up)
   double synthesis = 0.0;                  // every sound block (without side-by-side builds this
                                            // includes the synthesizer's machine code)
   double warmUps = 0.0;                    // the warm-up steps, with their waits

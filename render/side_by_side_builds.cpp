@@ -18,7 +18,7 @@
 
 namespace {
 
-// Two more builds than there are warm-up steps; the steps are few (checked at start).
+// One more build than there are warm-up steps; the steps are few (checked at start).
 constexpr int kMaxBuilds = 16;
 
 // At most this many workers: beyond it the rasterizer's own threads and the loader's
@@ -48,12 +48,12 @@ bool isTrueText(const char* text) {
 }
 
 void runBuild(int build) {
-  if (build == kSynthesizerLink) {
-    builds.synthProgram = compileAndLinkSynthesizer(builds.synthSource);
-  } else if (build == kSynthesizerBuild) {
-    warmUpSynthesizerHere();
+  if (build == kSynthesizerBuild) {
+    const GLuint program = compileAndLinkSynthesizer(builds.synthSource);
+    warmUpSynthesizerHere(program);
+    builds.synthProgram = program;
   } else {
-    warmUpStepHere(build - 2);
+    warmUpStepHere(build - 1);
   }
   // Done means usable on the other contexts.
   glFinish();
@@ -110,7 +110,7 @@ bool driverDiskCacheOff() {
 bool startSideBySideBuilds() {
   const SharedGlContextMaker* maker = sharedGlContextMaker();
   if (maker == nullptr || driverDiskCacheOff()) return false;
-  const int count = 2 + warmUpStepCount();
+  const int count = 1 + warmUpStepCount();
   if (count > kMaxBuilds) return false;
   {
     // A loading after another (tools and tests): once the last one's builds are all done,
@@ -144,7 +144,7 @@ void postSideBySideBuild(int build, const char* synthSource) {
   {
     std::lock_guard<std::mutex> lock(builds.mutex);
     if (builds.done[static_cast<size_t>(build)]) return;  // no worker left to take it
-    if (build == kSynthesizerLink) builds.synthSource = synthSource;
+    if (build == kSynthesizerBuild) builds.synthSource = synthSource;
     builds.posted.push_back(build);
   }
   builds.changed.notify_all();

@@ -13,9 +13,9 @@
 #include "gl/gl_api.h"
 
 // The builds, in the order the loader needs them.
-inline constexpr int kSynthesizerLink = 0;   // compile and link the synthesizer's text
-inline constexpr int kSynthesizerBuild = 1;  // its machine code (the renderer set up)
-inline int warmUpBuild(int step) { return 2 + step; }
+inline constexpr int kSynthesizerBuild = 0;  // compile and link the synthesizer's text, then
+                                             // build its machine code
+inline int warmUpBuild(int step) { return 1 + step; }
 
 // Whether the driver's environment turns its disk cache off (MESA_SHADER_CACHE_DISABLE or
 // the older MESA_GLSL_CACHE_DISABLE set to a true value: 1, true, y or yes, any case).
@@ -27,8 +27,8 @@ bool driverDiskCacheOff();
 bool startSideBySideBuilds();
 
 // Hands a build to the workers once what it needs exists on this context (finished here
-// first): the synthesizer's link its text (kept until the build is done), its machine code the
-// renderer's set-up, a warm-up step the linked programs, the targets and the text texture.
+// first): the synthesizer's build its text (kept until the build is done), a warm-up step
+// the linked programs and their variants, the targets and the text texture.
 void postSideBySideBuild(int build, const char* synthSource = nullptr);
 
 // Whether the build is done (true for every build when none were started).
@@ -37,5 +37,5 @@ bool sideBySideBuildDone(int build);
 // Waits until the build is done, at most `seconds`; true when it is.
 bool waitForSideBySideBuild(int build, double seconds);
 
-// The synthesizer linked by kSynthesizerLink; 0 when it was not (no worker could take it).
+// The synthesizer linked by kSynthesizerBuild; 0 when it was not (no worker could take it).
 GLuint sideBySideSynthesizer();

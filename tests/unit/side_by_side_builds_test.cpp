@@ -29,7 +29,7 @@ TEST(SideBySideBuilds, TheDiskCacheIsOffForTheDriversTrueValues) {
 TEST(SideBySideBuilds, NothingStartsWithoutAMakerAndEveryBuildCountsAsDone) {
   setSharedGlContextMaker(nullptr);
   EXPECT_FALSE(startSideBySideBuilds());
-  for (int build : {kSynthesizerLink, kSynthesizerBuild, warmUpBuild(0)}) {
+  for (int build : {kSynthesizerBuild, warmUpBuild(0)}) {
     EXPECT_TRUE(sideBySideBuildDone(build));
     EXPECT_TRUE(waitForSideBySideBuild(build, 0.0));
   }
