@@ -3,14 +3,15 @@
 # are given as arguments (all of them without any):
 #   run      building and running the Linux production and its headless tool (with the
 #            libraries its video command encodes with)
-#   test     the test suite and the benchmarks (GoogleTest, a virtual display, a sound server)
+#   test     the test suite and the benchmarks (GoogleTest, virtual displays (Xvfb, and Xorg with
+#            its dummy driver for display mode changes), a sound server)
 #   windows  the Windows cross build and running it here (mingw-w64, Wine)
 set -euo pipefail
 
 run_packages=(
   build-essential cmake pkg-config
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 mesa-utils
-  libsdl2-dev libgtk-3-dev libpulse-dev libasound2-dev
+  libsdl2-dev libgtk-3-dev libpulse-dev libasound2-dev libx11-dev libxrandr-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libpng-dev libcli11-dev
   nettle-dev
@@ -18,6 +19,7 @@ run_packages=(
 test_packages=(
   libgtest-dev libbenchmark-dev libasan8 libubsan1
   xvfb xdotool x11-utils imagemagick
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   pulseaudio pulseaudio-utils sox ffmpeg
 )
 windows_packages=(

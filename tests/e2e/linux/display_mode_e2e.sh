@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The display mode given back: on an X server (Xorg with its dummy driver) whose screen runs
+# 1280 x 720 and also offers 640 x 480, a 640 x 480 run switches the screen to that mode, and
+# every ending the process lives through gives the screen its 1280 x 720 back, as xrandr sees.
+#
+#   display_mode_e2e.sh ENDING EXE OUT_DIR CHECK_TOOL
+#
+# Endings: escape, close_request, window_destroyed, interrupt_signal, terminate_signal,
+# display_connection_killed. Exit status: 0 passed, 1 failed, 77 skipped (Xorg, its dummy
+# driver or a needed program is missing).
+set -uo pipefail
+here=$(dirname "${BASH_SOURCE[0]}")
+source "$here/../e2e_environment.sh"
+source "$here/launcher_steps.sh"
+
+[ $# -eq 4 ] || fail "usage: $0 ENDING EXE OUT_DIR CHECK_TOOL"
+ending=$1 exe=$2 out=$3 check=$4
+require_programs Xorg xrandr xdotool import convert
+[ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] ||
+  skip "Xorg's dummy driver is not installed (xserver-xorg-video-dummy; scripts/setup-debian.sh installs it)"
+[ -x "$exe" ] || fail "$exe does not exist"
+demo_command=("$exe")
+begin_session /tmp/ombrevalisse-display-mode.XXXXXX
+export NO_AT_BRIDGE=1 GDK_BACKEND=x11 SDL_AUDIODRIVER=dummy
+
+# Xorg on the dummy driver, its screen at 1280 x 720 with 640 x 480 among its modes; the
+# session's cleanup ends it as it ends Xvfb.
+start_dummy_xorg() {
+  cat >"$work/xorg.conf" <<'CONF'
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 64000
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+  Modeline "1280x720" 74.25 1280 1390 1430 1650 720 725 730 750
+  Modeline "640x480" 25.175 640 656 752 800 480 490 492 525
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes "1280x720" "640x480"
+  EndSubSection
+EndSection
+CONF
+  local i
+  Xorg -noreset -nolisten tcp -config "$work/xorg.conf" -logfile "$out/xorg.log" -displayfd 3 \
+    3>"$work/display" >"$out/xorg.out" 2>&1 &
+  xvfb_pid=$!
+  for i in $(seq 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || skip "Xorg did not start here (see $out/xorg.log)"
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || fail "Xorg did not start (see $out/xorg.log)"
+  export DISPLAY=:$(tr -d '\n' <"$work/display")
+  note "Xorg's dummy screen on $DISPLAY"
+}
+
+# The first connected output's mode and place as xrandr reports it (e.g. 1280x720+0+0),
+# and the screen's size.
+output_mode() { xrandr 2>/dev/null | awk '$2 == "connected" { for (i = 3; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) { print $i; exit } }'; }
+screen_size() { xrandr 2>/dev/null | sed -n 's/.*current \([0-9]*\) x \([0-9]*\),.*/\1x\2/p'; }
+mode_is() { [ "$(output_mode)" = "$1" ] && [ "$(screen_size)" = "${1%%+*}" ]; }
+
+start_dummy_xorg
+mode_is 1280x720+0+0 || fail "the dummy screen does not start at 1280 x 720: $(output_mode), screen $(screen_size)"
+xrandr | grep -q '^ *640x480 ' || fail "the dummy screen offers no 640 x 480 mode"
+start_demo
+wait_for_launcher
+offend_small_run
+wait_until 60 mode_is 640x480+0+0 ||
+  fail "the 640 x 480 run did not switch the screen to that mode: $(output_mode), screen $(screen_size)"
+note "the screen runs 640 x 480"
+wait_for_presentation 640x480
+
+expected=0
+case "$ending" in
+  escape)
+    xdotool windowfocus "$presentation" 2>/dev/null
+    xdotool key Escape ;;
+  close_request) "$check" close-window --window "$presentation" || fail "could not ask the presentation to close" ;;
+  window_destroyed) xdotool windowclose "$presentation" || fail "could not destroy the presentation window" ;;
+  interrupt_signal) kill -INT "$demo_pid"; expected=$((128 + 2)) ;;
+  terminate_signal) kill -TERM "$demo_pid"; expected=$((128 + 15)) ;;
+  display_connection_killed)
+    xdotool windowkill "$presentation" || fail "could not kill the presentation's display connection"
+    expected=3 ;;
+  *) fail "unknown ending $ending" ;;
+esac
+wait_for_demo_exit 120
+[ "$demo_rc" -eq "$expected" ] || fail "the $ending ending gave exit code $demo_rc, not $expected (124: it did not end)"
+note "the process ended with $demo_rc"
+mode_is 1280x720+0+0 ||
+  fail "after the $ending ending the screen runs $(output_mode) (screen $(screen_size)), not its 1280 x 720"
+echo "PASSED: after the $ending ending (exit code $demo_rc) the screen is back at 1280 x 720"
+exit 0
