@@ -62,9 +62,9 @@ int nextBandRows(int rows, double seconds, double bandSeconds, int side) {
 }
 
 // One sound block drawn in bands of rows; after each band but the last the loading screen
-// shows the block's share in proportion to the rows drawn and the window's events are
-// read. The block's words and its progress step are those of renderSoundBlock.
-void renderSoundBlockInBands(int block) {
+// shows `shownPart` of the block's share in proportion to the rows drawn and the window's
+// events are read. The block's words and its progress step are those of renderSoundBlock.
+void renderSoundBlockInBands(int block, double shownPart) {
   const int side = soundBlockRows();
   if (runSettings.mute != 0 || side <= 0) {
     renderSoundBlock(block);  // nothing to draw
@@ -91,7 +91,7 @@ void renderSoundBlockInBands(int block) {
     double screenSeconds = 0.0;
     if (first < side) {
       const auto screenStart = Clock::now();
-      drawLoadingScreenShowing(static_cast<float>(before + share * first / side));
+      drawLoadingScreenShowing(static_cast<float>(before + shownPart * share * first / side));
       glFinish();  // the screen's own cost, not left to be counted in the next band
       screenSeconds = secondsSince(screenStart);
     }
@@ -127,15 +127,35 @@ void runLoaderWithSynthSource(const char* synthSource) {
   setUpSoundRendererWithSource(synthSource);
   drawLoadingScreen();
   const int blocks = soundBlockCount();
+  const int warmUps = warmUpStepCount();
+  // The last block's share of the progress is shown over that block and the warm-up after
+  // it, half each, so that the star's colour goes on sweeping until the sound starts (the
+  // warm-up takes seconds on software GL). The stored progress steps as before; the last
+  // screen shows it.
+  double lastBlockStart = loadProgress();
+  auto showSharedPart = [&](int stepsDone) {
+    if (stepsDone == warmUps) {
+      drawLoadingScreen();
+      return;
+    }
+    const double part = 0.5 + 0.5 * stepsDone / warmUps;
+    drawLoadingScreenShowing(static_cast<float>(lastBlockStart + part * (loadProgress() - lastBlockStart)));
+  };
   bandRows = 0;
   for (int block = 0; block < blocks; ++block) {
-    renderSoundBlockInBands(block);
-    drawLoadingScreen();
+    const bool last = block == blocks - 1;
+    if (last) lastBlockStart = loadProgress();
+    renderSoundBlockInBands(block, last && warmUps > 0 ? 0.5 : 1.0);
+    if (last) {
+      showSharedPart(0);
+    } else {
+      drawLoadingScreen();
+    }
   }
   // Every program the frames use has its machine code built before the sound starts.
-  for (int step = 0; step < warmUpStepCount(); ++step) {
+  for (int step = 0; step < warmUps; ++step) {
     warmUpStep(step);
-    drawLoadingScreen();
+    showSharedPart(step + 1);
   }
   glUseProgram(0);
   openWaveDevice();
