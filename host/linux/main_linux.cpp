@@ -19,7 +19,7 @@ void showMessageBox(const char* message) {
 }  // namespace
 
 int main(int, char**) {
-  // Before any other thread starts: the signals are taken by the watcher alone.
+  // Ctrl+C and SIGTERM give the display mode back before they end the process.
   watchStopSignals();
   setFatalMessagePresenter(showMessageBox);
   // Interrupt and terminate signals keep their usual effect (after the watcher gave the

@@ -1,8 +1,9 @@
 // Interrupt and terminate signals keep their usual effect (the process ends by the signal),
-// but the desktop gets its display mode back first: the signals are taken by a thread of
-// their own, which restores the mode and then lets the signal end the process.
+// but the desktop gets its display mode back first: the signals' handler only wakes a
+// thread of its own, which restores the mode and then lets the signal end the process.
 #pragma once
 
-// Blocks SIGINT and SIGTERM in the calling thread, and so in every thread started after it,
-// and starts the thread that waits for them. Call first thing in main.
+// Installs the handlers of SIGINT and SIGTERM and starts the thread they wake. A second
+// signal while the first is being handled ends the process at once. Without the thread the
+// signals act as before.
 void watchStopSignals();
