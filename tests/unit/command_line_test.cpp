@@ -20,7 +20,8 @@ TEST(CommandLine, ReadsDecimalNumbersOnly) {
 }
 
 TEST(CommandLine, ReadsWholeDecimalNumbersOnly) {
-  const std::pair<const char*, int> good[] = {{"36", 36}, {"-1", -1}, {"+4", 4}, {"010", 10}, {"1000000000", 1000000000}};
+  const std::pair<const char*, int> good[] = {
+      {"36", 36}, {"-1", -1}, {"+4", 4}, {"010", 10}, {"1000000000", 1000000000}};
   for (const auto& [text, value] : good) EXPECT_EQ(parseInteger(text), value) << text;
   for (const char* bad : {"", "3.5", "0x10", " 4", "4 ", "4e1", "1000000001", "99999999999999999999", "-", "+"}) {
     EXPECT_FALSE(parseInteger(bad)) << bad;

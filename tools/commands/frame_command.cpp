@@ -54,7 +54,8 @@ int runFrameCommand(int argc, char** argv) {
   }
   setFrameTime(*time);
   drawFrame();
-  const std::vector<uint8_t> png = encodePng(size->width, size->height, readWindowPixels(size->width, size->height).data());
+  const std::vector<uint8_t> pixels = readWindowPixels(size->width, size->height);
+  const std::vector<uint8_t> png = encodePng(size->width, size->height, pixels.data());
   if (stopRequested()) {
     file.abandon();
     std::fprintf(stderr, "ombrevalisse-render frame: stopped; %s was not written\n", out.c_str());

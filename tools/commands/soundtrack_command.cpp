@@ -36,7 +36,8 @@ int runSoundtrackCommand(int argc, char** argv) {
   std::string blockText = "512", out;
   bool mute = false;
   bool wholeBuffer = false;
-  line.addValue("--block", &blockText, "S", "the side of the square sound block: 128, 256, 512 or 1024 (default 512, as the launcher's)");
+  line.addValue("--block", &blockText, "S",
+                "the side of the square sound block: 128, 256, 512 or 1024 (default 512, as the launcher's)");
   line.addFlag("--mute", &mute, "render silence, as the launcher's Mute does");
   line.addValue("--out", &out, "FILE.wav", "the WAV file to write");
   line.addFlag("--whole-buffer", &wholeBuffer,

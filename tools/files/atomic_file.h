@@ -1,7 +1,8 @@
 // A file that appears under its name only when it is complete: the bytes go to a temporary
 // file beside the target, which is flushed to the disk, closed and renamed into place by
-// commit(); a file it replaces keeps its permissions. A failed or abandoned write removes the temporary file, so nothing half-written
-// is ever left under the requested name (or any other).
+// commit(); a file it replaces keeps its permissions. A failed or abandoned write removes the
+// temporary file, so nothing half-written is ever left under the requested name (or any
+// other).
 //
 // A target that exists and is not a regular file or a folder (a device such as /dev/null,
 // a pipe) is written in place: it cannot be replaced by a rename, and there is nothing
