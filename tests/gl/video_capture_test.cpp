@@ -250,9 +250,11 @@ std::string fileText(const std::string& path) {
 
 struct StopCase {
   int signalNumber;
-  const char* stage;     // what the log shows when the signal is sent
+  const char* stage;     // what the log shows when the signal is sent ("" for nothing)
   int expectedExitCode;  // 128 plus the signal
   std::vector<std::string> arguments;
+  const char* command = "video";
+  const char* fileName = "long.mp4";
 };
 
 TEST(VideoCapture, AStopRequestLeavesNoFileAndANonZeroExitCode) {
@@ -262,6 +264,8 @@ TEST(VideoCapture, AStopRequestLeavesNoFileAndANonZeroExitCode) {
       // During the drawing of the frames, with the file begun.
       {SIGTERM, "video [", 143,
        {"--size", "320x180", "--fps", "240", "--from", "99", "--to", "100", "--block", "128"}},
+      // A large frame, stopped while it is drawn: its file is begun before the drawing.
+      {SIGINT, "", 130, {"--time", "40", "--size", "2048x2048", "--fsaa", "36"}, "frame", "large.png"},
   };
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.stage);
@@ -269,7 +273,8 @@ TEST(VideoCapture, AStopRequestLeavesNoFileAndANonZeroExitCode) {
     const std::string outFolder = folder + "/out";
     ASSERT_EQ(mkdir(outFolder.c_str(), 0777), 0);
     const std::string log = folder + "/stderr.txt";
-    std::vector<std::string> args = {toolProgramPath(), "video", "--out", outFolder + "/long.mp4"};
+    const std::string target = outFolder + "/" + c.fileName;
+    std::vector<std::string> args = {toolProgramPath(), c.command, "--out", target};
     args.insert(args.end(), c.arguments.begin(), c.arguments.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -290,8 +295,7 @@ TEST(VideoCapture, AStopRequestLeavesNoFileAndANonZeroExitCode) {
     ASSERT_TRUE(waitFor([&] { return waitpid(child, &status, WNOHANG) == child; }));
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), c.expectedExitCode);
-    EXPECT_NE(fileText(log).find("stopped; " + outFolder + "/long.mp4 was not written"), std::string::npos)
-        << fileText(log);
+    EXPECT_NE(fileText(log).find("stopped; " + target + " was not written"), std::string::npos) << fileText(log);
     EXPECT_TRUE(folderEntries(outFolder).empty());
     removeFolder(folder);
   }
