@@ -67,7 +67,7 @@ constexpr Unit kHudUnits[] = {U::Hud,     U::Scale,     U::Rand,      U::LfNoise
                               U::RFloat,  U::DBox,      U::DCircle,   U::DLineSegment,
                               U::DRhomboid, U::DCircleSegment, U::Stroke, U::DGlyph,
                               U::DString, U::DFloat,    U::SmoothMin, U::DInt,       U::DTime,
-                              U::AddWindow, U::DVoronoi};
+                              U::AddWindow, U::DVoronoi, U::Hash22};
 constexpr Unit kPostUnits[] = {U::Post,     U::Scale,  U::Rand, U::LfNoise, U::Stroke, U::DVoronoi,
                                U::Hash22,   U::Rot3,   U::DBox3, U::Add,    U::Normal};
 constexpr Unit kFractalUnits[] = {U::Fractal};
