@@ -16,7 +16,7 @@ run_packages=(
   nettle-dev
 )
 test_packages=(
-  libgtest-dev libbenchmark-dev libasan8 libubsan1
+  libgtest-dev libbenchmark-dev libasan8 libubsan1 glslang-tools
   xvfb xdotool x11-utils imagemagick
   pulseaudio pulseaudio-utils sox ffmpeg
 )
