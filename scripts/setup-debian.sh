@@ -5,6 +5,7 @@
 #            libraries its video command encodes with)
 #   test     the test suite and the benchmarks (GoogleTest, a virtual display, a sound server)
 #   windows  the Windows cross build and running it here (mingw-w64, Wine)
+#   web      the web page build (emscripten) and its runs in a headless browser (Chromium)
 set -euo pipefail
 
 run_packages=(
@@ -20,20 +21,24 @@ test_packages=(
   xvfb xdotool x11-utils imagemagick
   pulseaudio pulseaudio-utils sox ffmpeg
 )
+web_packages=(
+  emscripten chromium python3
+)
 windows_packages=(
   build-essential cmake
   g++-mingw-w64-x86-64 wine wine64
 )
 
 groups=("$@")
-[ ${#groups[@]} -eq 0 ] && groups=(run test windows)
+[ ${#groups[@]} -eq 0 ] && groups=(run test windows web)
 packages=()
 for group in "${groups[@]}"; do
   case "$group" in
     run) packages+=("${run_packages[@]}") ;;
     test) packages+=("${test_packages[@]}") ;;
     windows) packages+=("${windows_packages[@]}") ;;
-    *) echo "setup-debian.sh: unknown group $group (run, test or windows)" >&2; exit 2 ;;
+    web) packages+=("${web_packages[@]}") ;;
+    *) echo "setup-debian.sh: unknown group $group (run, test, windows or web)" >&2; exit 2 ;;
   esac
 done
 if [ -n "${OMBREVALISSE_EXTRA_PACKAGES:-}" ]; then
