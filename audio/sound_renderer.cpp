@@ -15,6 +15,7 @@
 #include "embedded_shaders.h"
 #include "gl/full_screen_quad.h"
 #include "gl/gl_api.h"
+#include "gl/glsl_dialect.h"
 #include "gl/packed_word_texture.h"
 #include "gl/shader_log.h"
 
@@ -91,9 +92,8 @@ void allocateBlocks() {
 // Compiles and links the synthesizer, leaves it in use and looks its uniforms up. A failed
 // compile or link goes to the debug log; the renderer goes on either way.
 void linkSynthesizer(const char* synthSource) {
-  const GLuint shader = compileAndLogShader(GL_FRAGMENT_SHADER, synthSource, "shaders/synth (ORDER)");
   state.synthProgram = glCreateProgram();
-  glAttachShader(state.synthProgram, shader);
+  attachAssembledShaders(state.synthProgram, assembleGlslSource(synthSource, glslDialect()), "shaders/synth (ORDER)");
   glLinkProgram(state.synthProgram);
   logProgramLinkFailure(state.synthProgram, "synthesizer");
   glUseProgram(state.synthProgram);
