@@ -105,6 +105,36 @@ const float path[npts] = float[npts](
     0.268,-0.085,0.126,-0.085
 );
 
+// The outline's segments sorted into 20 vertical strips of width 0.05 across the frame: a
+// strip lists every inner segment (4 to 76) whose abscissas come within 0.03 of it. A
+// segment outside the list of a point's strip is never crossed by the point's upward ray
+// and lies more than 0.03 away, where the outline's distance no longer changes a pixel.
+const int nstrips = 20;
+const float stripreach = 0.03;
+const int stripStart[nstrips + 1] = int[nstrips + 1](0, 8, 19, 29, 40, 52, 63, 72, 79, 86, 94, 108, 122, 137, 149, 162, 179, 191, 207, 220, 229);
+const int stripSegment[229] = int[229](
+    34, 35, 36, 44, 45, 46, 47, 48,
+    34, 35, 36, 37, 38, 43, 44, 45, 46, 47, 48,
+    34, 36, 37, 38, 39, 40, 42, 43, 44, 48,
+    34, 38, 39, 40, 41, 42, 43, 48, 55, 59, 60,
+    34, 40, 41, 42, 48, 55, 56, 59, 60, 61, 62, 63,
+    34, 48, 55, 56, 58, 59, 60, 61, 62, 63, 64,
+    34, 48, 56, 57, 58, 59, 61, 63, 64,
+    34, 48, 49, 50, 56, 57, 58,
+    34, 48, 49, 50, 52, 53, 54,
+    32, 33, 34, 50, 51, 52, 53, 54,
+    23, 24, 25, 27, 28, 29, 31, 32, 33, 34, 50, 51, 52, 54,
+    23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 54, 65, 66, 76,
+    23, 25, 26, 27, 29, 30, 31, 54, 65, 66, 67, 72, 73, 74, 76,
+    23, 54, 65, 66, 67, 69, 70, 71, 72, 73, 74, 76,
+    23, 54, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76,
+    12, 13, 14, 15, 16, 17, 23, 54, 67, 68, 69, 70, 71, 72, 74, 75, 76,
+    10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 23, 54,
+    5, 6, 8, 9, 10, 11, 12, 14, 15, 17, 18, 19, 20, 21, 23, 54,
+    4, 5, 6, 7, 8, 9, 10, 19, 20, 21, 22, 23, 54,
+    4, 5, 6, 7, 8, 21, 22, 23, 54
+);
+
 // Sine hash of a 2D point into [0, 1).
 void rand(in vec2 x, out float n)
 {
@@ -203,31 +233,94 @@ mat2 R(in float phi)
     return mat2(cos(phi), sin(phi), -sin(phi), cos(phi));
 }
 
+// One segment of the outline: its distance from x taken into ret, and its crossing of the
+// upward ray from x counted.
+void outlinesegment(in vec2 x, in int i, inout float ret, inout int crossings)
+{
+    vec2 p = vec2(path[i], path[i + 1]);
+    vec2 q = vec2(path[i + 2], path[i + 3]);
+    vec2 k = x - p;
+    vec2 e = q - p;
+    // A segment with equal end abscissas is never crossed by a vertical
+    // ray; skipping it also keeps the division below away from zero.
+    if(e.x != 0.)
+    {
+        float beta = k.x / e.x;
+        float alpha = e.y * k.x / e.x - k.y;
+        if(beta >= 0. && beta <= 1. && alpha >= 0.) ++crossings;
+    }
+    float ds;
+    dlinesegment(x, p, q, ds);
+    ret = min(ret, ds);
+}
+
 // Signed distance to the logo outline, negative inside (even-odd rule on the
-// number of segments that an upward ray from x meets).
+// number of segments that an upward ray from x meets). The distance is exact
+// within 0.03 of the outline; farther away it is only known to be more than
+// that (the layer's colour does not depend on it there), except at frame
+// heights below 90 pixels, where every segment is measured.
 void dvortex(in vec2 x, out float ret)
 {
     ret = 1.;
     int crossings = 0;
-    for(int i = 0; i < npts; i += 4)
-    {
-        vec2 p = vec2(path[i], path[i + 1]);
-        vec2 q = vec2(path[i + 2], path[i + 3]);
-        vec2 k = x - p;
-        vec2 e = q - p;
-        // A segment with equal end abscissas is never crossed by a vertical
-        // ray; skipping it also keeps the division below away from zero.
-        if(e.x != 0.)
-        {
-            float beta = k.x / e.x;
-            float alpha = e.y * k.x / e.x - k.y;
-            if(beta >= 0. && beta <= 1. && alpha >= 0.) ++crossings;
-        }
-        float ds;
-        dlinesegment(x, p, q, ds);
-        ret = min(ret, ds);
-    }
+    // The frame's outer edge holds every other segment: outside it, it is the
+    // nearest part of the outline and the ray meets an even number of segments.
+    for(int i = 0; i < 16; i += 4)
+        outlinesegment(x, i, ret, crossings);
+    bool everysegment = 1.5 / iResolution.y + 0.012 > stripreach;
+    int strip = clamp(int(floor((x.x + 0.5) * float(nstrips))), 0, nstrips - 1);
+    int first = everysegment ? 0 : stripStart[strip];
+    int last = everysegment ? 73 : stripStart[strip + 1];
+    if(abs(x.x) > 0.5 || abs(x.y) > 0.145) last = first;
+    for(int j = first; j < last; ++j)
+        outlinesegment(x, 4 * (everysegment ? j + 4 : stripSegment[j]), ret, crossings);
     if(crossings - 2 * (crossings / 2) == 1) ret = -ret;
+}
+
+// Radius of the disc at folded angle a: 0.55 times the opening clamp((b t - spb) / spb, 0, 1),
+// with b = 0.5 + 0.5 mfnoise((a - 1337.) (1, 1), 1., 100., 0.65), summed octave by octave
+// as mfnoise does. The octaves still to come can move the sum by at most their weights, so
+// as soon as the clamp is sure to stay at 0 or at 1 whatever they add, the radius is known
+// (0 or 0.55) and the rest is not evaluated; most of the scene is past its opening.
+float discradius(in float a)
+{
+    const float e = 0.65;
+    // Sum of the weights of the octaves after each of the seven.
+    const float later[7] = float[7](1.7170793, 1.0670793, 0.6445793, 0.3699543, 0.191448, 0.0754189, 0.);
+    const float normal = (1. - e) / (1. - 0.0490223);  // 0.65^7 = 0.0490223
+    vec2 x = (a - 1337.) * c.xx;
+    float n = 0., w = 1., nf = 0., buf;
+    float opening = -1.;
+    int k = 0;
+    for(float f = 1.; f < 100.; f *= 2.)
+    {
+        lfnoise(f * x, buf);
+        n += w * buf;
+        w *= e;
+        nf += 1.;
+        // Bounds of b over whatever the later octaves add (with a margin for rounding).
+        float spread = normal * later[k] + 1.e-4;
+        float blo = 0.5 + 0.5 * (normal * n - spread);
+        float bhi = 0.5 + 0.5 * (normal * n + spread);
+        ++k;
+        if(blo * iTime >= 2.001 * spb)
+        {
+            opening = 1.;
+            break;
+        }
+        if(bhi * iTime <= 0.999 * spb)
+        {
+            opening = 0.;
+            break;
+        }
+    }
+    if(opening < 0.)
+    {
+        n *= (1. - e) / (1. - pow(e, nf));
+        float b = 0.5 + 0.5 * n;
+        opening = clamp((b * iTime - spb) / spb, 0., 1.);
+    }
+    return mix(0., 0.55, opening);
 }
 
 // One layer of the logo painted over col.
@@ -288,10 +381,7 @@ void colorize(in vec2 uv, inout vec3 col)
     col = mix(col, c.yyy, sm(n));
 
     // Disc opening from the centre, its radius varying with the angle.
-    float b;
-    mfnoise((y.y - 1337.) * c.xx, 1., 100., 0.65, b);
-    b = 0.5 + 0.5 * b;
-    float bound = mix(0., 0.55, clamp((b * iTime - spb) / spb, 0., 1.));
+    float bound = discradius(y.y);
 
     // Radial colour.
     float nr;
