@@ -323,83 +323,130 @@ float discradius(in float a)
     return mix(0., 0.55, opening);
 }
 
-// One layer of the logo painted over col.
-void colorize(in vec2 uv, inout vec3 col)
+// Values that depend only on the time, the same for every layer and pixel:
+// worked out once per pixel before the layers.
+vec2 drift;          // offset of every layer's plane
+float zoom;          // per-beat magnification
+mat2 quarterturn;    // the quarter turn, blended in by turnblend
+float turnblend;
+float repeats;       // angular repetitions of the beat, 1 to 4
+float tilesize;      // side of the radius tiles
+float tileramp;      // 0 before beat 12, 1 from beat 13: radius within tiles
+float dphi;          // sector width
+float sectorshift;   // ramp(7): sectors centred on the axis
+float polarramp;     // ramp(2): polar fold on
+mat2 noisespin;      // turn of the noise, changing every twelfth of a second until beat 16
+float ringsoftness;  // mix(1., 10., scale)
+float ringweight;    // mix(1., 10., 1. - scale)
+float brightness;    // mix(1.2, 0.8, ramp(13.))
+
+void framevalues()
 {
     float na, nb;
-
-    // Drift.
     lfnoise((iTime + 1337.) * c.xx, na);
     lfnoise((iTime + 2337.) * c.xx, nb);
-    uv += 0.2 * vec2(na, nb);
+    drift = 0.2 * vec2(na, nb);
 
-    // Per-beat zoom.
     float size;
     rand(nbeats * c.xx + 3337., size);
-    uv *= 1. + size;
+    zoom = 1. + size;
 
-    // Quarter turn, blended in during the third second.
-    float phi = pi / 4. + 0.03 * scale * scale * scale;
-    uv = mix(uv, R(phi) * uv, clamp(iTime - 2., 0., 1.));
+    quarterturn = R(pi / 4. + 0.03 * scale * scale * scale);
+    turnblend = clamp(iTime - 2., 0., 1.);
 
-    // Per-beat values.
     float ra, rb;
     rand(nbeats * c.xx, ra);
-    ra = floor(1. + 4. * ra);
+    repeats = floor(1. + 4. * ra);
     lfnoise(iTime * c.xx, rb);
-    rb = 0.8 + 0.2 * rb;
+    tilesize = 0.8 + 0.2 * rb;
+    tileramp = ramp(12.);
 
-    // Polar pair: radius (from beat 12 within tiles of side rb) and angle.
-    vec2 y = vec2(mix(length(uv), length(mod(uv, rb) - 0.5 * rb), ramp(12.)), atan(uv.y, uv.x));
+    dphi = mix(pi / 2., pi / 4., ramp(8.));
+    dphi = mix(dphi, pi / repeats, ramp(9.));
+    sectorshift = ramp(7.);
+    polarramp = ramp(2.);
+
+    float r;
+    rand((floor(12. * iTime) / 12.) * c.xx, r);
+    r *= mix(2. * pi, 0., ramp(16.));
+    noisespin = R(r);
+
+    ringsoftness = mix(1., 10., scale);
+    ringweight = mix(1., 10., 1. - scale);
+    brightness = mix(1.2, 0.8, ramp(13.));
+}
+
+// One step of a layer, col -> alpha col + beta, appended to the layer's map
+// col -> a col + b.
+void then(inout float a, inout vec3 b, in float alpha, in vec3 beta)
+{
+    a *= alpha;
+    b = alpha * b + beta;
+}
+
+// One layer of the logo as the map col -> a col + b it applies to the colour of
+// the layers below it: every step of a layer mixes the colour with colours of
+// its own by weights of its own, so the whole layer is such a map.
+void colorize(in vec2 uv, out float a, out vec3 b)
+{
+    a = 1.;
+    b = c.yyy;
+
+    uv += drift;
+    uv *= zoom;
+    uv = mix(uv, quarterturn * uv, turnblend);
+
+    // Polar pair: radius (from beat 12 within tiles) and angle.
+    vec2 y = vec2(mix(length(uv), length(mod(uv, tilesize) - 0.5 * tilesize), tileramp), atan(uv.y, uv.x));
 
     // Sector width and angular repetition.
-    float dphi = mix(pi / 2., pi / 4., ramp(8.));
-    dphi = mix(dphi, pi / ra, ramp(9.));
-    y.y = mod(y.y, dphi) - mix(0., 0.5 * dphi, ramp(7.));
-    uv = mix(uv, y.x * vec2(cos(y.y), sin(y.y)), ramp(2.));
+    y.y = mod(y.y, dphi) - mix(0., 0.5 * dphi, sectorshift);
+    uv = mix(uv, y.x * vec2(cos(y.y), sin(y.y)), polarramp);
 
     uv *= 1.1;
     float d;
     dvortex(uv, d);
 
-    // Noise, spun by a value that changes every twelfth of a second until
-    // beat 16; thin negative lines where it crosses zero.
-    float r;
-    rand((floor(12. * iTime) / 12.) * c.xx, r);
-    r *= mix(2. * pi, 0., ramp(16.));
+    // Noise; thin negative lines where it crosses zero.
     float n;
-    mfnoise(R(r) * uv, 2., 10000., 0.55, n);
+    mfnoise(noisespin * uv, 2., 10000., 0.55, n);
     n = abs(n) - 0.01;
 
     // Logo fill.
     vec3 c1;
-    palette(ra * n, c1);
-    col = mix(col, c1, sm(d));
+    palette(repeats * n, c1);
+    float fill = sm(d);
+    then(a, b, 1. - fill, fill * c1);
 
     // Noise lines: a wide dark shade, then the lines in black.
-    col = mix(col, c.yyy, 1.1 * sm(n / 25.));
-    col = mix(col, c.yyy, sm(n));
+    then(a, b, 1. - 1.1 * sm(n / 25.), c.yyy);
+    then(a, b, 1. - sm(n), c.yyy);
 
     // Disc opening from the centre, its radius varying with the angle.
     float bound = discradius(y.y);
 
     // Radial colour.
     float nr;
-    lfnoise(length(uv) * c.xx, nr);
+    float radius = length(uv);
+    lfnoise(radius * c.xx, nr);
     palette(0.5 + 0.5 * nr, c1);
 
     // Inside the disc: brightened band around the noise lines, then glow.
-    col = mix(mix(col, 2. * col + mix(2. * c1, 2. - 2. * c1, scale), sm(n / 125.)), col, sm(bound - length(uv)));
-    col = mix(mix(col, 2. * c1, sm(abs(n) / 5.)), col, sm(4. * (bound - length(uv))));
+    float band = sm(n / 125.), outside = sm(bound - radius);
+    then(a, b, (1. + band) * (1. - outside) + outside, band * mix(2. * c1, 2. - 2. * c1, scale) * (1. - outside));
+    float glow = sm(abs(n) / 5.), beyond = sm(4. * (bound - radius));
+    then(a, b, (1. - glow) * (1. - beyond) + beyond, glow * 2. * c1 * (1. - beyond));
 
     // Ring of radius 0.55, blurred and full weight on the pulse.
-    col = mix(col, c1, sm((abs(length(uv) - 0.55) - 0.003) / mix(1., 10., scale)) / mix(1., 10., 1. - scale));
+    float ring = sm((abs(radius - 0.55) - 0.003) / ringsoftness) / ringweight;
+    then(a, b, 1. - ring, ring * c1);
 
     // Second outline, 0.01 on either side of the logo's outline.
-    col = mix(col, 4. * c1, sm(abs(abs(d) - 0.01) - 0.001) / mix(1., 10., 1. - scale));
+    float outline = sm(abs(abs(d) - 0.01) - 0.001) / ringweight;
+    then(a, b, 1. - outline, outline * 4. * c1);
 
     // Brightness.
-    col *= mix(1.2, 0.8, ramp(13.));
+    then(a, b, brightness, c.yyy);
 }
 
 void mainImage(out vec4 fragColor, in vec2 fragCoord)
@@ -407,33 +454,49 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
     vec2 uv = (fragCoord - 0.5 * iResolution) / iResolution.y;
 
     beatclock();
+    framevalues();
     float ra;
     rand(nbeats * c.xx, ra);
 
     // From beat 40 on: a new magnification at every beat.
     if(iTime > 40. * spb) uv /= 1. + 4. * ra;
 
-    vec3 o = vec3(uv, 1.), dir = vec3(0., 0.1, -1.), col = c.yyy;
+    vec3 o = vec3(uv, 1.), dir = vec3(0., 0.1, -1.);
 
     // One layer before beat 16, twelve from beat 17; each layer is the ray's
-    // point on the plane z = 0.1 i and paints over the layers before it.
+    // point on the plane z = 0.1 i and paints over the layers before it. The
+    // layers are taken from the top down: the colour is the sum of each
+    // layer's own colours weighted by the product of the weights the layers
+    // above it leave to the colour below, and once that product is 0 (a layer
+    // filled with the logo) nothing below can show.
     float layers = mix(1., 12., ramp(16.));
-    for(int i = 0; i < 12; ++i)
+    float turning = ramp(20.) * (1. - ramp(24.));
+    float dxx;
+    lfnoise((iTime - 5348.) * c.xx, dxx);
+    vec3 col = c.yyy;
+    float weight = 1.;
+    // The top layer is the last i with i < layers; a loop that starts there
+    // costs nothing for the layers above it, where a skipped pass still would.
+    for(int i = int(ceil(layers)) - 1; i >= 0; --i)
     {
         float fi = float(i);
-        if(fi >= layers) break;
         float d = -(o.z - 0.1 * fi) / dir.z;
         vec3 x = o + d * dir;
 
         float r;
         lfnoise((iTime - x.z) * c.xx, r);
-        float phi = mix(0., pi * r, ramp(20.) * (1. - ramp(24.)));
+        float phi = mix(0., pi * r, turning);
 
         vec2 dx;
-        lfnoise((iTime - 5348.) * c.xx, dx.x);
+        dx.x = dxx;
         lfnoise((iTime + 4. * fi + 1337.) * c.xx, dx.y);
 
-        colorize(R(phi) * x.xy - 0.04 * dx, col);
+        float a;
+        vec3 b;
+        colorize(R(phi) * x.xy - 0.04 * dx, a, b);
+        col += weight * b;
+        weight *= a;
+        if(weight == 0.) break;
     }
 
     fragColor = vec4(clamp(col, 0., 1.), 1.);
