@@ -230,13 +230,14 @@ class PassReferencePixels : public ::testing::Test {
 };
 
 // Global times: each scene's first and last frames, its heaviest and its median moment
-// (from a scan every 0.5 s at 640 x 360), and moments where its own stages change (the
-// Vortex's twelve layers from beat 17, their turn from beat 20 to beat 24, the zoom from
-// beat 40; the Fractal's fade to black).
+// (from a scan every 0.5 s at 640 x 360: the Leaf at 12 s and 20 s, the Vortex at 10.5 s
+// and 24 s of its own time, the Fractal at 19 s and 15 s of its own time), and moments
+// where its own stages change (the Vortex's twelve layers from beat 17, their turn from beat
+// 20 to beat 24, the zoom from beat 40; the Fractal's fade to black).
 const double kSceneMoments[] = {
-    0.0,  3.0,  14.0, 21.5, 28.15,                          // Leaf
-    28.2, 35.7, 36.3, 38.0, 40.0, 48.2, 55.0, 62.5, 69.95,  // Vortex
-    70.0, 74.0, 85.0, 93.5, 98.5, 99.95,                    // Fractal
+    0.0,  3.0,  12.0, 20.0, 28.15,                                // Leaf
+    28.2, 35.7, 36.3, 38.7, 40.0, 46.0, 52.2, 62.5, 69.95,        // Vortex
+    70.0, 74.0, 85.0, 89.0, 98.5, 99.95,                          // Fractal
 };
 
 TEST_F(PassReferencePixels, ScenePassesStayWithinTheToleranceOfTheirFirstPictures) {
