@@ -71,10 +71,8 @@ void openWaveDevice() {
 
 int32_t clampedStartFrame(double startTime, int32_t totalFrames) {
   if (totalFrames <= 0) return 0;
-  const double product = static_cast<double>(kSoundSampleRate) * startTime;
-  if (!(product > 0.0)) return 0;  // negative, zero or not a number
-  if (product >= static_cast<double>(totalFrames - 1)) return totalFrames - 1;
-  return static_cast<int32_t>(product);  // truncation toward zero
+  const int64_t frame = soundFrameAtTime(startTime);
+  return frame >= totalFrames - 1 ? totalFrames - 1 : static_cast<int32_t>(frame);
 }
 
 double clockFromFrames(uint32_t framesPlayed, double startOffset) {

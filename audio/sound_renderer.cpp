@@ -14,6 +14,7 @@
 #include "embedded_shaders.h"
 #include "gl/full_screen_quad.h"
 #include "gl/gl_api.h"
+#include "gl/glsl_dialect.h"
 #include "gl/packed_word_texture.h"
 #include "gl/shader_log.h"
 
@@ -126,9 +127,8 @@ uint16_t* allocateSampleBuffer(size_t frameCount) {
 void setUpSoundRenderer() { setUpSoundRendererWithSource(songSynthesizerSource().c_str()); }
 
 GLuint compileAndLinkSynthesizer(const char* synthSource) {
-  const GLuint shader = compileAndLogShader(GL_FRAGMENT_SHADER, synthSource, "shaders/synth (ORDER)");
   const GLuint program = glCreateProgram();
-  glAttachShader(program, shader);
+  attachAssembledShaders(program, assembleGlslSource(synthSource, glslDialect()), "shaders/synth (ORDER)");
   glLinkProgram(program);
   logProgramLinkFailure(program, "synthesizer");
   return program;

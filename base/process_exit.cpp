@@ -1,5 +1,6 @@
 #include "base/process_exit.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,7 +10,17 @@
 #define OMBREVALISSE_END_THROUGH_EXIT 0
 #endif
 
+namespace {
+
+std::atomic<void (*)()> endHook{nullptr};
+
+}  // namespace
+
+void setProcessEndHook(void (*hook)()) { endHook.store(hook); }
+
 void endProcess(int code) {
+  // Taken, not read: an ending that starts while the hook runs does not run it again.
+  if (void (*hook)() = endHook.exchange(nullptr)) hook();
   std::fflush(nullptr);
   if constexpr (OMBREVALISSE_END_THROUGH_EXIT != 0) {
     std::exit(code);

@@ -106,14 +106,14 @@ void BM_CaptureAgainstShaderWork(benchmark::State& state) {
   const int h = static_cast<int>(state.range(1));
   prepare(w, h);
   // The first draw of each program builds its machine code; keep that out of the figures.
-  for (double from : kSceneTimes) shaderWork(captureSpan(from, from + 1.0 / kFps, kFps, 44100));
+  for (double from : kSceneTimes) shaderWork(captureSpan(from, from + 1.0 / kFps, kFps));
   double shaderSeconds = 0, captureSeconds = 0;
   long frames = 0;
   for (auto _ : state) {
     shaderSeconds = captureSeconds = 0;
     frames = 0;
     for (double from : kSceneTimes) {
-      const CaptureSpan span = captureSpan(from, from + static_cast<double>(kFramesPerScene) / kFps, kFps, 44100);
+      const CaptureSpan span = captureSpan(from, from + static_cast<double>(kFramesPerScene) / kFps, kFps);
       shaderSeconds += shaderWork(span);
       PrimedEncoder primed(w, h);
       captureSeconds += capture(span, w, h, primed.encoder);

@@ -4,10 +4,20 @@
 #include <bit>
 #include <cstdint>
 
+// The bits of a double as a 64-bit word; older standard libraries (emscripten's) lack
+// std::bit_cast, which their compilers provide as a builtin.
+constexpr uint64_t binary64Bits(double value) {
+#if defined(__cpp_lib_bit_cast)
+  return std::bit_cast<uint64_t>(value);
+#else
+  return __builtin_bit_cast(uint64_t, value);
+#endif
+}
+
 // The binary16 word nearest to `value`, ties to the even significand. Values beyond the
 // largest finite half (65504) round to infinity; NaN gives the quiet NaN 0x7E00.
 constexpr uint16_t encodeBinary16(double value) {
-  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  const uint64_t bits = binary64Bits(value);
   const uint16_t sign = static_cast<uint16_t>((bits >> 48) & 0x8000);
   const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
   const uint64_t mantissa = bits & 0xFFFFFFFFFFFFFull;

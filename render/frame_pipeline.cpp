@@ -121,14 +121,16 @@ void drawPostPieces(double t, int width, int height, float fsaa) {
 
 // HUD pass: the band's rows with the build without the title card (which never reaches
 // them), the title card's rectangle while it may show with the build without the band, the
-// rest with the resolve and frame only.
+// rest with the resolve and frame only. In frames so small that the card reaches the band's
+// rows, the full program draws the whole window while the card may show.
 void drawHudPieces(double t, int width, int height, float fsaa) {
   const ShaderProgram* plain = passVariant(kHudWithoutText);
   const ShaderProgram* card = passVariant(kHudWithoutBand);
   const ShaderProgram* band = passVariant(kHudWithoutTitleCard);
   PassPiece pieces[6];
   int count = 0;
-  if (plain == nullptr || card == nullptr || band == nullptr) {
+  if (plain == nullptr || card == nullptr || band == nullptr ||
+      (titleCardMayShow(t) && titleCardReachesBand(width, height))) {
     pieces[count++] = {&shaderPrograms[kHudProgram], windowRect(width, height)};
   } else {
     const PixelRect bandRect = hudBandRect(width, height);
@@ -143,7 +145,8 @@ void drawHudPieces(double t, int width, int height, float fsaa) {
 
 // A program of the run drawn once over one pixel, with the framebuffer, textures and
 // scissor state it has in drawFrame. The full HUD program is not among them: with its
-// lighter builds linked, drawFrame never draws it.
+// lighter builds linked, drawFrame draws it only in frames a few dozen pixels tall (where
+// the title card reaches the band's rows), never at a presentation's sizes.
 enum class WarmTarget { Scene, Post, Hud };
 
 // Every program the frames may draw is warmed, whatever the start scene: seeking reaches

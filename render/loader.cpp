@@ -63,9 +63,9 @@ int nextBandRows(int rows, double seconds, double bandSeconds, int side) {
 }
 
 // One sound block drawn in bands of rows; after each band but the last the loading screen
-// shows the block's share in proportion to the rows drawn and the window's events are
-// read. The block's words and its progress step are those of renderSoundBlock.
-void renderSoundBlockInBands(int block) {
+// shows `shownPart` of the block's share in proportion to the rows drawn and the window's
+// events are read. The block's words and its progress step are those of renderSoundBlock.
+void renderSoundBlockInBands(int block, double shownPart) {
   const SoundBlockShape& shape = soundBlockShape();
   const int side = shape.rows;
   if (runSettings.mute != 0 || side <= 0) {
@@ -92,7 +92,7 @@ void renderSoundBlockInBands(int block) {
     double screenSeconds = 0.0;
     if (first < side) {
       const auto screenStart = Clock::now();
-      drawLoadingScreenShowing(static_cast<float>(before + share * first / side));
+      drawLoadingScreenShowing(static_cast<float>(before + shownPart * share * first / side));
       glFinish();  // the screen's own cost, not left to be counted in the next band
       screenSeconds = secondsSince(screenStart);
     }
@@ -105,9 +105,9 @@ void renderSoundBlockInBands(int block) {
 // window's events read, this often.
 constexpr double kScreenSecondsWhileWaiting = 0.1;
 
-// Waits for a side-by-side build, showing the loading screen in the meantime.
-void waitShowingLoadingScreen(int build) {
-  while (!waitForSideBySideBuild(build, kScreenSecondsWhileWaiting)) drawLoadingScreenShowing(loadProgress());
+// Waits for a side-by-side build, showing the loading screen at `shown` in the meantime.
+void waitShowingLoadingScreen(int build, float shown) {
+  while (!waitForSideBySideBuild(build, kScreenSecondsWhileWaiting)) drawLoadingScreenShowing(shown);
 }
 
 using PhaseClock = std::chrono::steady_clock;
@@ -158,7 +158,7 @@ void runLoaderWithSynthSource(const char* synthSource) {
   // The frame programs' machine code, side by side; the loader's own draws then wait for
   // each build and find its code in the driver's cache.
   for (int step = 0; step < warmUpStepCount(); ++step) postSideBySideBuild(warmUpBuild(step));
-  waitShowingLoadingScreen(kSynthesizerBuild);
+  waitShowingLoadingScreen(kSynthesizerBuild, loadProgress());
   const GLuint linkedBeside = sideBySideSynthesizer();
   if (linkedBeside != 0) {
     setUpSoundRendererWithProgram(linkedBeside);
@@ -168,17 +168,40 @@ void runLoaderWithSynthSource(const char* synthSource) {
   drawLoadingScreen();
   phaseTimes.synthesizerCompileAndLink = lap(phaseStart);
   const int blocks = soundBlockCount();
+  const int warmUps = warmUpStepCount();
+  // The last block's share of the progress is shown over that block and the warm-up after
+  // it, half each, so that the star's colour goes on sweeping until the sound starts (the
+  // warm-up takes seconds on software GL). The stored progress steps as before; the last
+  // screen shows it.
+  double lastBlockStart = loadProgress();
+  auto sharedPart = [&](int stepsDone) {
+    const double part = 0.5 + 0.5 * stepsDone / warmUps;
+    return static_cast<float>(lastBlockStart + part * (loadProgress() - lastBlockStart));
+  };
+  auto showSharedPart = [&](int stepsDone) {
+    if (stepsDone == warmUps) {
+      drawLoadingScreen();
+      return;
+    }
+    drawLoadingScreenShowing(sharedPart(stepsDone));
+  };
   bandRows = 0;
   for (int block = 0; block < blocks; ++block) {
-    renderSoundBlockInBands(block);
-    drawLoadingScreen();
+    const bool last = block == blocks - 1;
+    if (last) lastBlockStart = loadProgress();
+    renderSoundBlockInBands(block, last && warmUps > 0 ? 0.5 : 1.0);
+    if (last) {
+      showSharedPart(0);
+    } else {
+      drawLoadingScreen();
+    }
   }
   phaseTimes.synthesis = lap(phaseStart);
   // Every program the frames use has its machine code built before the sound starts.
-  for (int step = 0; step < warmUpStepCount(); ++step) {
-    waitShowingLoadingScreen(warmUpBuild(step));
+  for (int step = 0; step < warmUps; ++step) {
+    waitShowingLoadingScreen(warmUpBuild(step), sharedPart(step));
     warmUpStep(step);
-    drawLoadingScreen();
+    showSharedPart(step + 1);
   }
   phaseTimes.warmUps = lap(phaseStart);
   glUseProgram(0);

@@ -28,7 +28,10 @@ PixelRect hudBandRect(int w, int h) {
   return clipped({0, firstRow, w, h}, windowRect(w, h));
 }
 
-PixelRect titleCardRect(int w, int h) {
+namespace {
+
+// The title card's rectangle clipped to the window only.
+PixelRect titleCardInWindow(int w, int h) {
   // Line 1 is string 9 (12 characters), line 2 string 2 (7), both at size 0.03 and anchored
   // at x = -0.55, so together they cover uv x from -0.64 to 0.08 and y from -0.055 to 0.055.
   // The card, its frame line and their soft edges reach 0.096 + 1.5 px beyond that.
@@ -38,8 +41,19 @@ PixelRect titleCardRect(int w, int h) {
                           floorToInt(cy + (-0.055 - kGrow) * h) - kSparePixels,
                           ceilToInt(cx + (0.08 + kGrow) * h) + kSparePixels,
                           ceilToInt(cy + (0.055 + kGrow) * h) + kSparePixels};
+  return clipped(card, windowRect(w, h));
+}
+
+}  // namespace
+
+PixelRect titleCardRect(int w, int h) {
   const PixelRect belowBand = {0, 0, w, hudBandRect(w, h).y0};
-  return clipped(card, belowBand);
+  return clipped(titleCardInWindow(w, h), belowBand);
+}
+
+bool titleCardReachesBand(int w, int h) {
+  const PixelRect card = titleCardInWindow(w, h);
+  return !isEmpty(card) && card.y1 > hudBandRect(w, h).y0;
 }
 
 bool titleCardMayShow(double t) { return t > 9.9 && t < 15.1; }

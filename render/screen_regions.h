@@ -25,6 +25,11 @@ PixelRect hudBandRect(int w, int h);
 // window and kept below the band.
 PixelRect titleCardRect(int w, int h);
 
+// True when the title card's rectangle, before it is kept below the band, reaches into the
+// band's rows: in frames a few dozen pixels tall the card and the band's spare rows meet, and
+// no lighter build draws both.
+bool titleCardReachesBand(int w, int h);
+
 // True when the title card may show at global time t (its scale is non-zero only between
 // 10 and 15 s); a little wider, so that rounding of t cannot matter.
 bool titleCardMayShow(double t);

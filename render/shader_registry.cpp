@@ -1,8 +1,10 @@
 #include "render/shader_registry.h"
 
 #include <string>
+#include <vector>
 
 #include "embedded_shaders.h"
+#include "gl/glsl_dialect.h"
 #include "gl/shader_log.h"
 
 namespace {
@@ -67,7 +69,7 @@ constexpr Unit kHudUnits[] = {U::Hud,     U::Scale,     U::Rand,      U::LfNoise
                               U::RFloat,  U::DBox,      U::DCircle,   U::DLineSegment,
                               U::DRhomboid, U::DCircleSegment, U::Stroke, U::DGlyph,
                               U::DString, U::DFloat,    U::SmoothMin, U::DInt,       U::DTime,
-                              U::AddWindow, U::DVoronoi};
+                              U::AddWindow, U::DVoronoi, U::Hash22};
 constexpr Unit kPostUnits[] = {U::Post,     U::Scale,  U::Rand, U::LfNoise, U::Stroke, U::DVoronoi,
                                U::Hash22,   U::Rot3,   U::DBox3, U::Add,    U::Normal};
 constexpr Unit kFractalUnits[] = {U::Fractal};
@@ -106,16 +108,27 @@ ShaderProgram shaderPrograms[kShaderProgramCount] = {
 };
 
 void compileUnit(ShaderUnit& unit) {
-  if (unit.handle != 0) return;
-  unit.handle = compileAndLogShader(unit.stage, unit.source, unit.fileName);
+  if (unit.handle != 0 || glslDialect() != GlslDialect::Desktop130) return;
+  unit.handle = compileAndLogShader(unit.stage, assembleGlslSource(unit.source, GlslDialect::Desktop130).c_str(),
+                                    unit.fileName);
+}
+
+std::string assembledProgramSource(const ShaderProgram& program, const ShaderUnit* units, GlslDialect dialect) {
+  std::vector<const char*> texts;
+  for (int i = 0; i < program.unitCount; ++i) texts.push_back(units[static_cast<int>(program.unitList[i])].source);
+  return assembleGlslSource(texts, dialect);
 }
 
 void linkProgram(ShaderProgram& program, ShaderUnit* units) {
   GLuint object = glCreateProgram();
-  for (int i = 0; i < program.unitCount; ++i) {
-    ShaderUnit& unit = units[static_cast<int>(program.unitList[i])];
-    compileUnit(unit);
-    glAttachShader(object, unit.handle);
+  if (glslDialect() == GlslDialect::Desktop130) {
+    for (int i = 0; i < program.unitCount; ++i) {
+      ShaderUnit& unit = units[static_cast<int>(program.unitList[i])];
+      compileUnit(unit);
+      glAttachShader(object, unit.handle);
+    }
+  } else {
+    attachAssembledShaders(object, assembledProgramSource(program, units, glslDialect()), unitNames(program, units));
   }
   glLinkProgram(object);
   for (int i = 0; i < program.uniformCount; ++i) {

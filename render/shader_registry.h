@@ -5,7 +5,10 @@
 
 #include <cstdint>
 
+#include <string>
+
 #include "gl/gl_api.h"
+#include "gl/glsl_dialect.h"
 
 struct ShaderUnit {
   GLuint handle;         // shader object; 0 until compiled
@@ -64,12 +67,19 @@ enum ProgramIndex : int {
 extern ShaderUnit shaderUnits[kShaderUnitCount];
 extern ShaderProgram shaderPrograms[kShaderProgramCount];
 
-// Compiles the unit unless it already has a shader object. A failed compile is written to
+// Compiles the unit unless it already has a shader object; every unit is compiled at the
+// one version of assembleGlslSource (gl/glsl_dialect.h). In the Es300 dialect units are not
+// compiled alone (a program is compiled from one source) and this does nothing. A failed compile is written to
 // the debug log (standard error) with the unit's file name and the GL info log; the unit
 // keeps its handle either way.
 void compileUnit(ShaderUnit& unit);
 
-// Creates a new program object, compiles (once) and attaches the listed units in order,
+// The listed units of `program` as one source of `dialect` (what Es300 compiles, and what
+// a stricter compiler can be shown).
+std::string assembledProgramSource(const ShaderProgram& program, const ShaderUnit* units, GlslDialect dialect);
+
+// Creates a new program object, compiles (once) and attaches the listed units in order
+// (Es300: their one assembled source and the quad's vertex shader),
 // links, looks every slot's location up in slot order and stores the new handle. A failed
 // link is written to the debug log; the system goes on.
 void linkProgram(ShaderProgram& program, ShaderUnit* units);

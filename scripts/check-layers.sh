@@ -4,13 +4,14 @@
 #
 #   host/                 render/ audio/ gl/ base/ data/
 #   host/<os>/            host/ and what host/ may, plus audio/<os>/ of the same OS
+#                         (<os>: linux, win32, web)
 #   render/               audio/ gl/ base/ data/
 #   audio/                gl/ base/ data/
 #   audio/<os>/           audio/ and what audio/ may
 #   gl/                   base/
 #   base/, data/          nothing of ours
 #
-# An OS folder (linux/, win32/) is a row of its own: platform-free code includes none, and one
+# An OS folder (linux/, win32/, web/) is a row of its own: platform-free code includes none, and one
 # OS never includes another's. A source file in a folder without a row fails too, so that a
 # new folder comes with its row here and on the page. tools/, benchmarks/ and tests/ stand above all and are not
 # checked. Headers without a folder (system headers, the generated shader texts) are free.
@@ -27,9 +28,10 @@ allowed() {
     host) may="render audio gl base data" ;;
     host/linux) may="host render audio audio/linux gl base data" ;;
     host/win32) may="host render audio audio/win32 gl base data" ;;
+    host/web) may="host render audio audio/web gl base data" ;;
     render) may="audio gl base data" ;;
     audio) may="gl base data" ;;
-    audio/linux | audio/win32) may="audio gl base data" ;;
+    audio/linux | audio/win32 | audio/web) may="audio gl base data" ;;
     gl) may="base" ;;
     base | data) may="" ;;
     *) may="?" ;;

@@ -3,7 +3,7 @@
 # sanitizer run (scripts/test-sanitized.sh). Fails when either fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup-debian.sh run test windows
+scripts/setup-debian.sh run test windows web
 scripts/build.sh
 status=0
 (cd build && ctest --output-on-failure -j2 --timeout 900) || status=1

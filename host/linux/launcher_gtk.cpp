@@ -8,6 +8,7 @@
 #include "base/run_settings.h"
 #include "host/launcher.h"
 #include "host/launcher_logic.h"
+#include "host/linux/lost_display_connection.h"
 
 namespace {
 
@@ -135,6 +136,8 @@ void runLauncher() {
   if (!gtk_init_check(nullptr, nullptr)) {
     fatalError("Cannot open the settings window: no graphical display is available.");
   }
+  // GTK's own handler ends a run whose display went away with code 1 and no word.
+  endOnLostDisplayConnection();
   useCompactStyle();
   window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), kLauncherTitle);

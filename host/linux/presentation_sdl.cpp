@@ -1,7 +1,8 @@
 // The presentation on Linux: an SDL2 borderless window with a double-buffered GL 3.0
 // compatibility context, full screen. When the display offers the run's mode it switches to
 // it; otherwise the window covers the whole display and the picture, still drawn at the
-// run's size, is scaled onto it with its aspect kept and black bars beside it. A window
+// run's size, is scaled onto it with its aspect kept and black bars beside it; a switched
+// mode is given back on every ending the process lives through. A window
 // destroyed by another X client ends the process as a close does; a lost display connection
 // ends it with its own exit code.
 #include <SDL.h>
@@ -9,7 +10,6 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "base/fatal_error.h"
@@ -17,6 +17,8 @@
 #include "gl/gl_api.h"
 #include "gl/shared_gl_contexts.h"
 #include "gl/window_framebuffer.h"
+#include "host/linux/desktop_mode.h"
+#include "host/linux/lost_display_connection.h"
 #include "host/presentation.h"
 #include "host/viewer_actions.h"
 #include "host/window_titles.h"
@@ -50,6 +52,8 @@ bool switchDisplayMode(int width, int height) {
   if (SDL_GetClosestDisplayMode(display, &wanted, &closest) == nullptr) return false;
   if (closest.w != width || closest.h != height) return false;
   if (SDL_SetWindowDisplayMode(window, &closest) != 0) return false;
+  // The mode holds only while the process runs: every ending gives the desktop its own back.
+  if (rememberDesktopMode(nullptr)) setProcessEndHook(restoreDesktopMode);
   return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0;
 }
 
@@ -128,14 +132,6 @@ int onXError(Display* display, XErrorEvent* error) {
   return previousErrorHandler != nullptr ? previousErrorHandler(display, error) : 0;
 }
 
-// Xlib calls this when the connection to the display breaks (the server ended, or another
-// client killed the connection). Returning would make Xlib end the process with code 1,
-// indistinguishable from a fatal error; nothing can be drawn or shown any more.
-int onDisplayConnectionLost(Display*) {
-  std::fputs("ombrevalisse: the display connection was lost\n", stderr);
-  endProcess(kDisplayLostExitCode);
-}
-
 // Contexts sharing the presentation's objects, each with a hidden window of its own and the
 // presentation's GL attributes, so that its window framebuffer has the same format and its
 // draws never reach the shown window.
@@ -177,7 +173,7 @@ const SharedGlContextMaker kSharedContextMaker = {createSharedContext, makeShare
                                                   releaseSharedContext};
 
 void watchTheWindowFromOutside() {
-  XSetIOErrorHandler(onDisplayConnectionLost);
+  endOnLostDisplayConnection();
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
@@ -224,6 +220,9 @@ void openPresentation(const RunSettings& settings) {
   loadGlEntryPoints(lookUpGlFunction);
   if (!modeSwitched) createScaledPicture(settings.width, settings.height);
   SDL_ShowCursor(SDL_DISABLE);
+  // Keys reach the window without a window manager to give it the focus as well.
+  SDL_RaiseWindow(window);
+  SDL_SetWindowInputFocus(window);
   watchTheWindowFromOutside();
   setSharedGlContextMaker(&kSharedContextMaker);
 }

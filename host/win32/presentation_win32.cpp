@@ -82,8 +82,12 @@ void registerWindowClass(HINSTANCE instance) {
   RegisterClassExA(&windowClass);
 }
 
-// A mode change that is not stored in the registry: the desktop comes back when the
-// process ends. If the display refuses the mode, the window of the chosen size stays.
+// The registry's mode back: the desktop's own.
+void giveDesktopModeBack() { ChangeDisplaySettingsA(nullptr, 0); }
+
+// A mode change that is not stored in the registry. Windows gives the desktop its mode back
+// when the process ends, Wine does not: every ending gives it back itself. If the display
+// refuses the mode, the window of the chosen size stays.
 void switchDisplayMode(int width, int height) {
   DEVMODEA mode;
   ZeroMemory(&mode, sizeof mode);
@@ -91,7 +95,7 @@ void switchDisplayMode(int width, int height) {
   mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
   mode.dmPelsWidth = static_cast<DWORD>(width);
   mode.dmPelsHeight = static_cast<DWORD>(height);
-  ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN);
+  if (ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL) setProcessEndHook(giveDesktopModeBack);
 }
 
 PIXELFORMATDESCRIPTOR pixelFormatDescriptor() {

@@ -88,6 +88,9 @@ void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
     vec2 points[9];
     int nearest = 0;
     float best = 10.;
+    // The nearest point is kept as it is found: reading it back from the array by
+    // its index would keep the array in memory instead of in registers.
+    vec2 pf;
     for(int i = -1; i <= 1; ++i)
     {
         for(int j = -1; j <= 1; ++j)
@@ -103,10 +106,10 @@ void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
             {
                 best = l;
                 nearest = k;
+                pf = points[k];
             }
         }
     }
-    vec2 pf = points[nearest];
     float ret = 1.;
     for(int k = 0; k < 9; ++k)
     {

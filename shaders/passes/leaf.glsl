@@ -93,6 +93,9 @@ void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
     vec2 points[9];
     int nearest = 0;
     float best = 10.;
+    // The nearest point is kept as it is found: reading it back from the array by
+    // its index would keep the array in memory instead of in registers.
+    vec2 pf;
     for(int i = -1; i <= 1; ++i)
     {
         for(int j = -1; j <= 1; ++j)
@@ -108,10 +111,10 @@ void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
             {
                 best = l;
                 nearest = k;
+                pf = points[k];
             }
         }
     }
-    vec2 pf = points[nearest];
     float ret = 1.;
     for(int k = 0; k < 9; ++k)
     {
@@ -132,49 +135,71 @@ void zextrude(in float z, in float d2d, in float h, out float d)
     d = length(max(w, 0.));
 }
 
-// The height field: ridged ground plane blended with raised cell borders of
-// three sizes, lifted into hills.
-void scene(in vec3 x, out vec2 sdf)
+// The parts of the height field that depend only on the ground position: the
+// three cell-border distances and the hill height, in that order.
+void sceneplane(in vec2 xy, out vec4 plane)
 {
-    x.y -= 0.3 * iTime;
-    x.x -= 100.;
+    xy.y -= 0.3 * iTime;
+    xy.x -= 100.;
 
     float n;
-    mfnoise(x.xy, 1., 100., 0.45, n);
+    mfnoise(xy, 1., 100., 0.45, n);
 
-    float v, d;
+    float v;
     vec2 ind;
-    dsmoothvoronoi(12. * (x.xy - 0.01 * n), v, ind);
-    v = abs(v / 12.) - 0.001;
-    zextrude(x.z, -v, 0.01 * scale, d);
-    smoothmin(d, x.z, mix(0.02, 0.06, scale), d);
+    dsmoothvoronoi(12. * (xy - 0.01 * n), v, ind);
+    plane.x = abs(v / 12.) - 0.001;
+
+    for(int i = 1; i <= 2; ++i)
+    {
+        float fi = float(i);
+        dsmoothvoronoi(24. * fi * (xy - 0.005 * n), v, ind);
+        plane[i] = abs(v / 24.) - 0.0005;
+    }
+
+    float hill;
+    mfnoise(xy, 3., 5000., 0.25, hill);
+    hill = 0.5 + 0.5 * hill;
+    plane.w = abs(hill) - 0.03;
+}
+
+// The height field at height z over a ground position of sceneplane: ridged
+// ground plane blended with raised cell borders of three sizes, lifted into
+// hills.
+void sceneheight(in float z, in vec4 plane, out vec2 sdf)
+{
+    float d;
+    zextrude(z, -plane.x, 0.01 * scale, d);
+    smoothmin(d, z, mix(0.02, 0.06, scale), d);
     sdf = vec2(d, 1.);
 
     for(int i = 1; i <= 2; ++i)
     {
         float fi = float(i);
-        dsmoothvoronoi(24. * fi * (x.xy - 0.005 * n), v, ind);
-        v = abs(v / 24.) - 0.0005;
-        zextrude(x.z, -v, 0.01 * scale, d);
+        zextrude(z, -plane[i], 0.01 * scale, d);
         smoothmin(d, sdf.x, mix(0.01, 0.03 / fi, scale), d);
         add(sdf, vec2(d, 1.), sdf);
     }
 
-    float hill;
-    mfnoise(x.xy, 3., 5000., 0.25, hill);
-    hill = 0.5 + 0.5 * hill;
-    hill = abs(hill) - 0.03;
-    sdf.x -= 1.3 * hill;
+    sdf.x -= 1.3 * plane.w;
 }
 
-// Surface normal from forward differences of scene.
-void normal(in vec3 x, out vec3 n, in float dx)
+void scene(in vec3 x, out vec2 sdf)
 {
-    vec2 s0, sx, sy, sz;
-    scene(x, s0);
+    vec4 plane;
+    sceneplane(x.xy, plane);
+    sceneheight(x.z, plane, sdf);
+}
+
+// Surface normal from forward differences of scene at x, where the height field
+// is s0 over the ground values plane: the step along z keeps the ground
+// position, so only its height part is evaluated again.
+void normal(in vec3 x, in vec2 s0, in vec4 plane, out vec3 n, in float dx)
+{
+    vec2 sx, sy, sz;
     scene(x + dx * c.xyy, sx);
     scene(x + dx * c.yxy, sy);
-    scene(x + dx * c.yyx, sz);
+    sceneheight(x.z + dx, plane, sz);
     n = normalize(vec3(sx.x - s0.x, sy.x - s0.x, sz.x - s0.x));
 }
 
@@ -274,11 +299,13 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
     float d = -(o.z - 0.01) / dir.z;
     vec3 x;
     vec2 s;
+    vec4 plane;
     bool hit = false;
     for(int i = 0; i < 450; ++i)
     {
         x = o + d * dir;
-        scene(x, s);
+        sceneplane(x.xy, plane);
+        sceneheight(x.z, plane, s);
         if(s.x < 1.e-4)
         {
             hit = true;
@@ -291,7 +318,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
     if(hit)
     {
         vec3 n;
-        normal(x, n, 5.e-4);
+        normal(x, s, plane, n, 5.e-4);
         vec3 l = normalize(x + 0.1 * n);
 
         colorize(x.xy - x.z, col);

@@ -108,15 +108,14 @@ class Loader : public ::testing::Test {
 };
 
 // The screens drawn at the end of a step: without those inside a sound block drawn in bands
-// (they show more than the stored progress) and without the warm-up's screens after the
-// last block.
+// (they show more than the stored progress) and those of the warm-up but its last (they show
+// less: the last block's share is shown over it and the warm-up); the last screen stands for
+// the last block's end.
 std::vector<ScreenRecord> stepScreens() {
   std::vector<ScreenRecord> steps;
   for (const ScreenRecord& screen : screens) {
     if (screen.shownProgress == screen.progress) steps.push_back(screen);
   }
-  const size_t warmUps = static_cast<size_t>(warmUpStepCount());
-  steps.resize(steps.size() >= warmUps ? steps.size() - warmUps : 0);
   return steps;
 }
 
@@ -190,15 +189,23 @@ TEST_F(Loader, ScreensFollowTheStepsInOrderAtTheDefaultBlockSize) {
   EXPECT_NE(screens[37].textTexture, 0u);
   EXPECT_EQ(soundBlockCount(), 17);
 
-  // The warm-up's screens follow the last block's and show its progress; the device opens
-  // after them. The loader leaves no program in use, the window's framebuffer bound and
-  // the viewport covering the run's size.
-  ASSERT_GE(all.size(), 56u + warmUpStepCount());
-  for (size_t i = all.size() - warmUpStepCount(); i < all.size(); ++i) {
+  // The last block's end and each warm-up step show the rest of that block's share, rising
+  // from half of it to the stored progress, which the last screen shows: the star moves on
+  // until the sound starts. The device opens after them. The loader leaves no program in
+  // use, the window's framebuffer bound and the viewport covering the run's size.
+  const size_t shared = static_cast<size_t>(warmUpStepCount()) + 1;
+  ASSERT_GT(warmUpStepCount(), 0);
+  ASSERT_GE(all.size(), 55u + shared);
+  const double lastBlockStart = expected[expected.size() - 2];
+  EXPECT_NEAR(all[all.size() - shared].shownProgress, lastBlockStart + 0.5 * (expected.back() - lastBlockStart), 1e-6);
+  float previous = static_cast<float>(lastBlockStart);
+  for (size_t i = all.size() - shared; i < all.size(); ++i) {
     EXPECT_EQ(all[i].progress, expected.back()) << i;
-    EXPECT_EQ(all[i].shownProgress, expected.back()) << i;
+    EXPECT_GT(all[i].shownProgress, previous) << i;
+    previous = all[i].shownProgress;
     EXPECT_EQ(all[i].viewport[2], 64) << i;
   }
+  EXPECT_EQ(all.back().shownProgress, expected.back());
   EXPECT_EQ(screensWhenOpened, static_cast<int>(all.size()));
   GLint program = -1, framebuffer = -1, viewport[4] = {};
   glGetIntegerv(GL_CURRENT_PROGRAM, &program);
@@ -298,7 +305,12 @@ TEST_F(Loader, BlocksDrawnInBandsGiveEveryWordAndShowTheirShareBetweenBands) {
     if (screen.shownProgress == screen.progress) continue;
     ++bandScreens;
     const auto next = std::upper_bound(expected.begin(), expected.end(), screen.progress);
-    ASSERT_NE(next, expected.end());
+    if (next == expected.end()) {
+      // After the last block: the rest of its share, shown over the warm-up.
+      EXPECT_LT(screen.shownProgress, screen.progress);
+      EXPECT_GT(screen.shownProgress, expected[expected.size() - 2]);
+      continue;
+    }
     EXPECT_GT(screen.shownProgress, screen.progress);
     EXPECT_LT(screen.shownProgress, *next);
   }

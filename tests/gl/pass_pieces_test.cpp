@@ -42,8 +42,9 @@ TEST(PassPieces, GiveTheFullProgramsPixelsAtEveryKindOfMoment) {
   // and shrinking at 10.6, 12 and 14.8 s; mosaic at 66 and 69 s; band only at 45 s; the
   // last frame at 100 s.
   const double times[] = {5.0, 10.6, 12.0, 14.8, 30.0, 45.0, 66.0, 69.0, 99.9, 100.0};
-  // 16:9 and 4:3 (the title card reaches past the left edge), with a resolve of 4 taps.
-  for (const Size size : {Size{192, 108}, Size{160, 120}}) {
+  // 16:9 and 4:3 (the title card reaches past the left edge), with a resolve of 4 taps; and
+  // frames so small that the title card reaches the band's rows.
+  for (const Size size : {Size{192, 108}, Size{160, 120}, Size{28, 16}, Size{16, 9}, Size{7, 5}}) {
     std::string error;
     ASSERT_TRUE(prepareHeadlessPipeline(size.w, size.h, 4, &error)) << error;
     ASSERT_NE(passVariant(kHudWithoutText), nullptr);

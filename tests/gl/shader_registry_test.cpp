@@ -68,9 +68,9 @@ TEST_F(ShaderRegistry, LoaderOrderLinksEveryProgramAndSharesLibraryUnits) {
   // Programs 3 and 4 hold the same shader objects of the units both list.
   const std::vector<GLuint> hud = attachedShaders(shaderPrograms[kHudProgram].handle);
   const std::vector<GLuint> post = attachedShaders(shaderPrograms[kPostProgram].handle);
-  EXPECT_EQ(hud.size(), 20u);
+  EXPECT_EQ(hud.size(), 21u);
   EXPECT_EQ(post.size(), 11u);
-  for (Unit unit : {Unit::DVoronoi, Unit::LfNoise, Unit::Rand, Unit::Scale, Unit::Stroke}) {
+  for (Unit unit : {Unit::DVoronoi, Unit::Hash22, Unit::LfNoise, Unit::Rand, Unit::Scale, Unit::Stroke}) {
     const GLuint handle = shaderUnit(unit).handle;
     const char* name = shaderUnit(unit).fileName;
     EXPECT_NE(std::find(hud.begin(), hud.end(), handle), hud.end()) << name;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <thread>
 
+#include "audio/sound_format.h"
 #include "audio/sound_renderer.h"
 #include "base/run_settings.h"
 #include "tests/gl/harness/gl_test_harness.h"
@@ -122,7 +123,7 @@ TEST(VideoCapture, OneSecondAcrossTheSceneChangeMatchesFramesAndSoundtrack) {
   EXPECT_LT(lumaPsnr(video.frames[15], frameCommandPicture(folder, kFrom + 16.0 / kFps).pixels), 25.0);
 
   EXPECT_EQ(video.sampleRate, 44100);
-  const int64_t first = std::llround(kFrom * 44100);
+  const int64_t first = soundFrameAtTime(kFrom);
   const std::vector<int16_t> reference = rendererSound(128, first, 44100);
   EXPECT_NEAR(static_cast<double>(video.sound.size()) / 2, 44100.0, 1024.0);
   EXPECT_NEAR(video.firstSoundPtsSeconds, 0.0, 1024.0 / 44100);
@@ -133,38 +134,57 @@ TEST(VideoCapture, OneSecondAcrossTheSceneChangeMatchesFramesAndSoundtrack) {
 }
 
 TEST(VideoCapture, LosslessMatroskaHoldsTheExactFramesAndSoundtrackWords) {
-  const std::string folder = makeScratchFolder("lossless");
-  const std::string out = folder + "/exact.mkv";
-  const CommandRun run = runInProcess(runVideoCommand, "video",
-                                      {"--out", out, "--codec", "ffv1", "--size", "161x91", "--fps", "30",
-                                       "--from", "28.1", "--to", "28.2", "--block", "128", "--fsaa", "4"});
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  DecodedVideo video;
-  std::string error;
-  ASSERT_TRUE(readVideoFile(out, &video, &error)) << error;
-  EXPECT_EQ(video.videoCodec, "ffv1");
-  EXPECT_EQ(video.audioCodec, "flac");
-  ASSERT_EQ(video.frames.size(), 3u);
-  for (long n = 0; n < 3; ++n) {
-    const double t = 28.1 + static_cast<double>(n) / 30;
-    const std::string path = folder + "/reference.png";
-    const CommandRun frame = runInProcess(
-        runFrameCommand, "frame", {"--time", exactDecimal(t), "--size", "161x91", "--fsaa", "4", "--out", path});
-    ASSERT_EQ(frame.exitCode, 0) << frame.err;
-    RgbaPicture reference;
-    ASSERT_TRUE(readPng(path, &reference));
-    EXPECT_TRUE(video.frames[static_cast<size_t>(n)] == reference.pixels) << "frame " << n;
+  struct Case {
+    const char* from;
+    const char* to;
+    int fps;
+    size_t frames;
+    int64_t songFrames;     // sound frames from the soundtrack
+    int64_t silentFrames;   // then silence: what the last frame lasts past the song's end
+  };
+  const Case cases[] = {
+      {"28.1", "28.2", 30, 3, 4410, 0},
+      // At the song's end with the smallest block and one frame a second: the frame at 99.5 s
+      // lasts a second, of which the song holds half.
+      {"99.5", "100", 1, 1, 22050, 22050},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+    const std::string folder = makeScratchFolder("lossless");
+    const std::string out = folder + "/exact.mkv";
+    const CommandRun run = runInProcess(runVideoCommand, "video",
+                                        {"--out", out, "--codec", "ffv1", "--size", "161x91", "--fps",
+                                         std::to_string(c.fps), "--from", c.from, "--to", c.to, "--block", "128",
+                                         "--fsaa", "4"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    DecodedVideo video;
+    std::string error;
+    ASSERT_TRUE(readVideoFile(out, &video, &error)) << error;
+    EXPECT_EQ(video.videoCodec, "ffv1");
+    EXPECT_EQ(video.audioCodec, "flac");
+    ASSERT_EQ(video.frames.size(), c.frames);
+    const double from = std::stod(c.from);
+    for (size_t n = 0; n < c.frames; ++n) {
+      const double t = from + static_cast<double>(n) / c.fps;
+      const std::string path = folder + "/reference.png";
+      const CommandRun frame = runInProcess(
+          runFrameCommand, "frame", {"--time", exactDecimal(t), "--size", "161x91", "--fsaa", "4", "--out", path});
+      ASSERT_EQ(frame.exitCode, 0) << frame.err;
+      RgbaPicture reference;
+      ASSERT_TRUE(readPng(path, &reference));
+      EXPECT_TRUE(video.frames[n] == reference.pixels) << "frame " << n;
+    }
+    // FLAC gives back the very words, from the frame playback starts at for T0.
+    std::vector<int16_t> reference = rendererSound(128, soundFrameAtTime(from), c.songFrames);
+    reference.resize(reference.size() + 2 * static_cast<size_t>(c.silentFrames), 0);
+    ASSERT_EQ(video.sound.size(), reference.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < reference.size(); ++i) {
+      differing += std::lround(video.sound[i] * 32768.0) != reference[i];
+    }
+    EXPECT_EQ(differing, 0u);
+    removeFolder(folder);
   }
-  // FLAC gives back the very words, from the frame the audio clock reads at T0.
-  const int64_t first = std::llround(28.1 * 44100);
-  const std::vector<int16_t> reference = rendererSound(128, first, 4410);
-  ASSERT_EQ(video.sound.size(), reference.size());
-  size_t differing = 0;
-  for (size_t i = 0; i < reference.size(); ++i) {
-    differing += std::lround(video.sound[i] * 32768.0) != reference[i];
-  }
-  EXPECT_EQ(differing, 0u);
-  removeFolder(folder);
 }
 
 TEST(VideoCapture, SoundBlocksRenderedAloneEqualTheSameBlocksRenderedInOrder) {
@@ -230,9 +250,11 @@ std::string fileText(const std::string& path) {
 
 struct StopCase {
   int signalNumber;
-  const char* stage;     // what the log shows when the signal is sent
+  const char* stage;     // what the log shows when the signal is sent ("" for nothing)
   int expectedExitCode;  // 128 plus the signal
   std::vector<std::string> arguments;
+  const char* command = "video";
+  const char* fileName = "long.mp4";
 };
 
 TEST(VideoCapture, AStopRequestLeavesNoFileAndANonZeroExitCode) {
@@ -242,6 +264,8 @@ TEST(VideoCapture, AStopRequestLeavesNoFileAndANonZeroExitCode) {
       // During the drawing of the frames, with the file begun.
       {SIGTERM, "video [", 143,
        {"--size", "320x180", "--fps", "240", "--from", "99", "--to", "100", "--block", "128"}},
+      // A large frame, stopped while it is drawn: its file is begun before the drawing.
+      {SIGINT, "", 130, {"--time", "40", "--size", "2048x2048", "--fsaa", "36"}, "frame", "large.png"},
   };
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.stage);
@@ -249,7 +273,8 @@ TEST(VideoCapture, AStopRequestLeavesNoFileAndANonZeroExitCode) {
     const std::string outFolder = folder + "/out";
     ASSERT_EQ(mkdir(outFolder.c_str(), 0777), 0);
     const std::string log = folder + "/stderr.txt";
-    std::vector<std::string> args = {toolProgramPath(), "video", "--out", outFolder + "/long.mp4"};
+    const std::string target = outFolder + "/" + c.fileName;
+    std::vector<std::string> args = {toolProgramPath(), c.command, "--out", target};
     args.insert(args.end(), c.arguments.begin(), c.arguments.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -270,8 +295,7 @@ TEST(VideoCapture, AStopRequestLeavesNoFileAndANonZeroExitCode) {
     ASSERT_TRUE(waitFor([&] { return waitpid(child, &status, WNOHANG) == child; }));
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), c.expectedExitCode);
-    EXPECT_NE(fileText(log).find("stopped; " + outFolder + "/long.mp4 was not written"), std::string::npos)
-        << fileText(log);
+    EXPECT_NE(fileText(log).find("stopped; " + target + " was not written"), std::string::npos) << fileText(log);
     EXPECT_TRUE(folderEntries(outFolder).empty());
     removeFolder(folder);
   }

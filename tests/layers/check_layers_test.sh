@@ -32,6 +32,9 @@ audio/playback.cpp|audio/linux/audio_device_sdl.h|0
 host/demo_entry.cpp|host/win32/launcher_win32.h|0
 host/linux/main_linux.cpp|audio/win32/audio_device_waveout.h|0
 host/win32/main_win32.cpp|host/linux/launcher_gtk.h|0
+host/web/main_web.cpp|audio/linux/audio_device_sdl.h|0
+audio/web/audio_device_web.cpp|host/web/animation_frame_web.h|0
+host/web/main_web.cpp|audio/web/audio_device_web.h|1
 base/run_settings.cpp|gl/gl_api.h|0
 data/song_data.cpp|base/fatal_error.h|0
 audio/playback.cpp|render/loader.h|0
@@ -62,11 +65,10 @@ done <<<"$cases"
 
 # A source file in a folder the table does not know fails too.
 fresh_copy
-mkdir -p "$work/tree/audio/web"
-echo '#include "audio/playback.h"' >"$work/tree/audio/web/audio_device_web.cpp"
-mkdir -p "$work/tree/audio/web"
+mkdir -p "$work/tree/audio/android"
+echo '#include "audio/playback.h"' >"$work/tree/audio/android/audio_device_android.cpp"
 if "$check" "$work/tree" >"$work/out" 2>&1; then
-  echo "FAIL: a file in audio/web/ (no row) passed"
+  echo "FAIL: a file in audio/android/ (no row) passed"
   failures=$((failures + 1))
 fi
 

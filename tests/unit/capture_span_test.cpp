@@ -1,6 +1,10 @@
 // Which frames and which sound a capture covers, and the progress report's text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "audio/playback.h"
+#include "audio/sound_renderer.h"
 #include "tools/capture/capture_span.h"
 #include "tools/command_line/progress_line.h"
 #include "tools/capture/video_format.h"
@@ -23,7 +27,7 @@ TEST(CaptureSpan, FramesAndSoundOfATable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.from << " to " << c.to << " at " << c.fps);
-    const CaptureSpan span = captureSpan(c.from, c.to, c.fps, 44100);
+    const CaptureSpan span = captureSpan(c.from, c.to, c.fps);
     EXPECT_EQ(span.frameCount, c.frames);
     EXPECT_EQ(span.firstAudioFrame, c.firstAudio);
     EXPECT_EQ(span.audioFrameCount, c.audioCount);
@@ -31,13 +35,53 @@ TEST(CaptureSpan, FramesAndSoundOfATable) {
   }
 }
 
+TEST(CaptureSpan, FirstSoundFrameIsTheOnePlaybackStartsAt) {
+  // 0.00002 s is 0.882 frames: playback truncates to frame 0, rounding would give frame 1.
+  EXPECT_EQ(captureSpan(0.00002, 1.0, 30).firstAudioFrame, 0);
+  EXPECT_EQ(captureSpan(12.34567, 13.0, 30).firstAudioFrame, 544444);
+  for (double from : {0.0, 0.00002, 1.0 / 3, 12.34567, 27.7, 28.2, 69.9, 70.00001133, 99.99, 99.9999}) {
+    SCOPED_TRACE(from);
+    EXPECT_EQ(captureSpan(from, 100.0, 60).firstAudioFrame, clampedStartFrame(from, soundBlockShapeFor(128).totalFrames));
+  }
+}
+
+TEST(CaptureSpan, SoundAtTheSongsEndStaysInsideTheSoundtrack) {
+  const int64_t songEnd = 100 * 44100;
+  for (int side : {128, 256, 512, 1024}) {
+    const int64_t perBlock = static_cast<int64_t>(side) * side;
+    const SoundBlockShape shape = soundBlockShapeFor(side);
+    const int blockCount = shape.count;
+    ASSERT_GE(shape.totalFrames, songEnd);
+    for (int fps : {1, 2, 3, 7, 24, 25, 60}) {
+      for (double from : {90.0, 99.0, 99.5, 99.9, 99.99, 99.9999, 100.0 - 1.0 / fps, 100.0 - 1.5 / fps}) {
+        for (double to : {100.0, 99.99999}) {
+          if (from >= to) continue;
+          SCOPED_TRACE(testing::Message() << "block " << side << ", " << fps << " fps, " << from << " to " << to);
+          const CaptureSpan span = captureSpan(from, to, fps);
+          ASSERT_GT(span.frameCount, 0);
+          // The sound lasts as long as the frames do, and only what the song holds is read.
+          EXPECT_EQ(audioFramesThrough(span, span.frameCount - 1), span.audioFrameCount);
+          EXPECT_EQ(span.songAudioFrames, std::min(span.audioFrameCount, songEnd - span.firstAudioFrame));
+          EXPECT_LE(span.firstAudioFrame + span.songAudioFrames, songEnd);
+          const SoundBlockRange blocks = soundBlocksOfSpan(span, perBlock);
+          EXPECT_EQ(blocks.first, span.firstAudioFrame / perBlock);
+          EXPECT_GE(blocks.last, blocks.first);
+          EXPECT_LT(blocks.last, blockCount);
+          // The blocks cover every song frame of the span.
+          EXPECT_GE(static_cast<int64_t>(blocks.last + 1) * perBlock, span.firstAudioFrame + span.songAudioFrames);
+        }
+      }
+    }
+  }
+}
+
 TEST(CaptureSpan, FrameTimesAreExactNotAccumulated) {
-  const CaptureSpan span = captureSpan(0.0, 100.0, 60, 44100);
+  const CaptureSpan span = captureSpan(0.0, 100.0, 60);
   double accumulated = 0;
   for (long n = 0; n < 6000; ++n) accumulated += 1.0 / 60;
   EXPECT_EQ(captureFrameTime(span, 5999), 5999.0 / 60);
   EXPECT_NE(accumulated - 1.0 / 60, 5999.0 / 60);  // what adding up would give instead
-  EXPECT_EQ(captureFrameTime(captureSpan(27.7, 28.7, 30, 44100), 15), 27.7 + 0.5);
+  EXPECT_EQ(captureFrameTime(captureSpan(27.7, 28.7, 30), 15), 27.7 + 0.5);
   // The sound of each frame follows on without gaps: 735 frames per picture at 60 fps.
   EXPECT_EQ(audioFramesThrough(span, 0), 735);
   EXPECT_EQ(audioFramesThrough(span, 1), 1470);

@@ -51,6 +51,14 @@ TEST(ScreenRegions, TheTitleCardRectangleHoldsTheCardAndItsFrameLine) {
   }
 }
 
+TEST(ScreenRegions, TheTitleCardReachesTheBandOnlyInTinyFrames) {
+  // The sizes a presentation runs at keep the two apart, so the lighter builds draw them.
+  for (const Size s : kSizes) EXPECT_FALSE(titleCardReachesBand(s.w, s.h)) << s.w << " x " << s.h;
+  // Where the card, grown by its spare pixels, meets the band's first rows.
+  const Size tiny[] = {{7, 5}, {16, 9}, {28, 16}, {29, 17}};
+  for (const Size s : tiny) EXPECT_TRUE(titleCardReachesBand(s.w, s.h)) << s.w << " x " << s.h;
+}
+
 TEST(ScreenRegions, TheEmblemRectangleHoldsEveryRayThatCanMeetTheCube) {
   for (const Size s : kSizes) {
     const PixelRect emblem = emblemRect(s.w, s.h);

@@ -22,25 +22,35 @@ int runWith(std::vector<std::string> args, std::string* stderrText) {
 }  // namespace
 
 TEST(SoundtrackCommand, BadArgumentsGetUsageAndExitCode2) {
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"--block", "512"},
-      {"--out", "song.wav"},
-      {"--block", "300", "--out", "song.wav"},
-      {"--block", "64", "--out", "song.wav"},
-      {"--block", "five", "--out", "song.wav"},
-      {"--block", "512", "--out"},
-      {"--block"},
-      {"--block", "512", "--out", "song.wav", "--loud"},
-      {"--mute", "--mute", "--out", "song.wav"},
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
   };
-  for (const auto& args : cases) {
+  const std::vector<Case> cases = {
+      {{}, "--out is required"},
+      {{"--block", "512"}, "--out is required"},
+      {{"--block", "300", "--out", "song.wav"}, "--block needs 128, 256, 512 or 1024"},
+      {{"--block", "64", "--out", "song.wav"}, "--block needs 128, 256, 512 or 1024"},
+      {{"--block", "five", "--out", "song.wav"}, "--block needs 128, 256, 512 or 1024"},
+      {{"--block", "0x200", "--out", "song.wav"}, "--block needs 128, 256, 512 or 1024"},
+      {{"--block", "512", "--out"}, "--out"},
+      {{"--block"}, "--block"},
+      {{"--block", "512", "--out", "song.wav", "--loud"}, "unknown option --loud"},
+      {{"--mute", "--mute", "--out", "song.wav"}, "--mute is given more than once"},
+      {{"--mute=2", "--out", "song.wav"}, "--mute takes no value"},
+      {{"--mute=0", "--out", "song.wav"}, "--mute takes no value"},
+      {{"--whole-buffer=true", "--out", "song.wav"}, "--whole-buffer takes no value"},
+      {{"--out", "song.mp3"}, "--out needs a file name ending in .wav, not .mp3"},
+      {{"--out", "song"}, "--out needs a file name ending in .wav"},
+  };
+  for (const Case& c : cases) {
     std::string joined;
-    for (const auto& a : args) joined += a + " ";
+    for (const auto& a : c.args) joined += a + " ";
     SCOPED_TRACE(joined);
     std::string err;
-    EXPECT_EQ(runWith(args, &err), 2);
-    EXPECT_NE(err.find("usage: ombrevalisse-render soundtrack --block S [--mute] --out FILE.wav"), std::string::npos)
+    EXPECT_EQ(runWith(c.args, &err), 2);
+    EXPECT_NE(err.find(std::string("ombrevalisse-render soundtrack: ") + c.message), std::string::npos) << err;
+    EXPECT_NE(err.find("usage: ombrevalisse-render soundtrack [--block S] [--mute] --out FILE.wav"), std::string::npos)
         << err;
   }
 }

@@ -25,11 +25,18 @@ void CommandLine::addValue(const std::string& name, std::string* value, const st
 
 void CommandLine::addFlag(const std::string& name, bool* value, const std::string& help) {
   app_.add_flag(name, *value, help);
+  flags_.push_back(name);
 }
 
 std::optional<int> CommandLine::parse(int argc, char** argv, const std::vector<std::string>& required) {
   std::vector<std::string> words;
   for (int i = argc - 1; i >= 1; --i) words.emplace_back(argv[i]);  // CLI11 takes them reversed
+  // A flag is given or not: CLI11 would read --mute=0 as not given and --mute=2 as given.
+  for (const std::string& word : words) {
+    for (const std::string& flag : flags_) {
+      if (word.rfind(flag + "=", 0) == 0) return usageError(flag + " takes no value");
+    }
+  }
   try {
     app_.parse(words);
   } catch (const CLI::CallForHelp&) {

@@ -19,6 +19,7 @@ class CommandLine {
   // An option taking a value, read as text (checked by the command itself).
   void addValue(const std::string& name, std::string* value, const std::string& typeName,
                 const std::string& help);
+  // A flag: given or not, never with a value (--name=value is a usage error).
   void addFlag(const std::string& name, bool* value, const std::string& help);
 
   // Parses argv (argv[0] is the command's name). Returns nothing when the command should go
@@ -39,6 +40,7 @@ class CommandLine {
   std::string command_;
   std::string synopsis_;
   CLI::App app_;
+  std::vector<std::string> flags_;
 };
 
 // The tool's version, as --version prints it.

@@ -2,13 +2,16 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/run_settings.h"
 #include "base/scene_times.h"
 #include "render/frame_pipeline.h"
 #include "tools/command_line/command_line.h"
 #include "tools/command_line/option_values.h"
+#include "tools/command_line/stop_signals.h"
 #include "tools/capture/headless_pipeline.h"
+#include "tools/files/atomic_file.h"
 #include "tools/files/png_writer.h"
 
 namespace {
@@ -34,14 +37,34 @@ int runFrameCommand(int argc, char** argv) {
   const auto fsaa = parseInteger(fsaaText);
   if (!fsaa || !isResolveSampleCount(*fsaa)) return line.usageError("--fsaa needs 1, 4, 9, 16, 25 or 36");
 
+  if (const auto problem = outNameProblem(out, ".png")) return line.usageError(*problem);
+
+  // The place is checked before the frame is drawn (a large one takes minutes); from here
+  // on a stop request removes the file begun instead of ending the process.
+  installStopSignalHandlers();
   std::string error;
+  AtomicFile file;
+  if (!file.open(out, &error)) {
+    removeStopSignalHandlers();
+    return line.runtimeError(error);
+  }
   if (!prepareHeadlessPipeline(size->width, size->height, *fsaa, &error)) {
+    file.abandon();
+    removeStopSignalHandlers();
     return line.runtimeError("no headless OpenGL: " + error);
   }
   setFrameTime(*time);
   drawFrame();
-  if (!writePng(out, size->width, size->height, readWindowPixels(size->width, size->height), &error)) {
-    return line.runtimeError(error);
+  const std::vector<uint8_t> pixels = readWindowPixels(size->width, size->height);
+  const std::vector<uint8_t> png = encodePng(size->width, size->height, pixels.data());
+  if (stopRequested()) {
+    file.abandon();
+    std::fprintf(stderr, "ombrevalisse-render frame: stopped; %s was not written\n", out.c_str());
+    const int code = stopExitCode();
+    removeStopSignalHandlers();
+    return code;
   }
-  return 0;
+  const bool written = file.write(png.data(), png.size(), &error) && file.commit(&error);
+  removeStopSignalHandlers();
+  return written ? 0 : line.runtimeError(error);
 }

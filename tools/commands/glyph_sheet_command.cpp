@@ -67,6 +67,7 @@ int runGlyphSheetCommand(int argc, char** argv) {
     return line.usageError("--text-size needs a number from 1 to 100");
   }
   const double textSize = *parsedSize;
+  if (const auto problem = outNameProblem(out, ".png")) return line.usageError(*problem);
 
   size_t longest = 0;
   for (std::string_view s : textStrings()) longest = s.size() > longest ? s.size() : longest;

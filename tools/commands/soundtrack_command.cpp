@@ -18,7 +18,7 @@
 namespace {
 
 const char* const kSynopsis =
-    "ombrevalisse-render soundtrack --block S [--mute] --out FILE.wav [--whole-buffer]";
+    "ombrevalisse-render soundtrack [--block S] [--mute] --out FILE.wav [--whole-buffer]";
 
 // The frames of the song's 100 seconds.
 constexpr int32_t kSongFrames = static_cast<int32_t>(kSoundSampleRate * kSoundDuration);
@@ -31,19 +31,22 @@ int32_t soundtrackFrameCount(int blockSide, bool wholeBuffer) {
 
 int runSoundtrackCommand(int argc, char** argv) {
   CommandLine line("soundtrack", kSynopsis,
-                   "Renders the soundtrack on the GPU headless, as the production does, into a WAV file.");
-  std::string blockText, out;
+                   "Renders the soundtrack on the GPU headless, as the production does, into a WAV file, and "
+                   "prints the SHA-256 of the whole sample buffer on standard output, for comparing renders.");
+  std::string blockText = "512", out;
   bool mute = false;
   bool wholeBuffer = false;
-  line.addValue("--block", &blockText, "S", "the side of the square sound block: 128, 256, 512 or 1024");
+  line.addValue("--block", &blockText, "S",
+                "the side of the square sound block: 128, 256, 512 or 1024 (default 512, as the launcher's)");
   line.addFlag("--mute", &mute, "render silence, as the launcher's Mute does");
   line.addValue("--out", &out, "FILE.wav", "the WAV file to write");
   line.addFlag("--whole-buffer", &wholeBuffer,
                "write the whole sample buffer (100.31 to 118.89 s, by block size) instead of the "
                "song's 100 s");
-  if (const auto code = line.parse(argc, argv, {"--block", "--out"})) return *code;
+  if (const auto code = line.parse(argc, argv, {"--out"})) return *code;
   const auto side = parseInteger(blockText);
   if (!side || !isSoundBlockSide(*side)) return line.usageError("--block needs 128, 256, 512 or 1024");
+  if (const auto problem = outNameProblem(out, ".wav")) return line.usageError(*problem);
 
   const SoundBlockShape shape = soundBlockShapeFor(*side);
   const int32_t frames = soundtrackFrameCount(*side, wholeBuffer);
@@ -90,9 +93,10 @@ int runSoundtrackCommand(int argc, char** argv) {
   if (!committed) return line.runtimeError(error);
   std::fprintf(stderr, "soundtrack: %d frames (%.2f s) written to %s\n", frames,
                static_cast<double>(frames) / kSoundSampleRate, out.c_str());
-  // The fingerprint of every word of the SampleBuffer (all its blocks, whatever was written).
-  std::printf("sha256 %s (SampleBuffer, %d frames)\n",
+  // The fingerprint of every word of the sample buffer (all its blocks, whatever was written),
+  // for comparing two renders of one block size.
+  std::printf("sha256 %s of the sample buffer: all %d frames of its %d blocks of %d, as 16-bit words\n",
               pcmSha256Hex(sampleBuffer(), static_cast<size_t>(soundTotalFrames()) * kSoundChannelCount).c_str(),
-              soundTotalFrames());
+              soundTotalFrames(), soundBlockCount(), shape.frames);
   return 0;
 }

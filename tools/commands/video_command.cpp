@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -93,6 +94,10 @@ std::optional<VideoOptions> readOptions(CommandLine& line, int argc, char** argv
   if (*from >= *to) return stop(line.usageError("--from must be before --to"));
   options.from = *from;
   options.to = *to;
+  if (captureSpan(options.from, options.to, options.fps).frameCount == 0) {
+    return stop(line.usageError("--from " + fromText + " --to " + toText + " holds no frame at " + fpsText +
+                                " fps (frames are 1/" + fpsText + " s apart)"));
+  }
   const auto crf = parseInteger(crfText);
   if (!crf || *crf < 0 || *crf > 51) return stop(line.usageError("--crf needs a whole number from 0 to 51"));
   options.crf = *crf;
@@ -139,9 +144,9 @@ bool synthesizeSpan(const CaptureSpan& span, int blockSide) {
   setSoundBlockSide(runSettings, blockSide);
   runSettings.mute = 0;
   setUpSoundRenderer();
-  const int64_t perBlock = soundBlockShape().frames;
-  const int first = static_cast<int>(span.firstAudioFrame / perBlock);
-  const int last = static_cast<int>((span.firstAudioFrame + span.audioFrameCount - 1) / perBlock);
+  const SoundBlockRange blocks = soundBlocksOfSpan(span, soundBlockShape().frames);
+  const int first = blocks.first;
+  const int last = blocks.last;
   ProgressLine progress("soundtrack", last - first + 1, "blocks");
   int done = 0;
   for (int b = first; b <= last && !stopRequested(); ++b) {
@@ -150,6 +155,15 @@ bool synthesizeSpan(const CaptureSpan& span, int blockSide) {
   }
   progress.finish(done == last - first + 1);
   return !stopRequested();
+}
+
+// The span's sound, interleaved stereo: its song frames from the rendered soundtrack, then
+// silence for what the last frame holds past the song's end.
+std::vector<int16_t> spanSound(const CaptureSpan& span) {
+  std::vector<int16_t> sound(static_cast<size_t>(span.audioFrameCount) * kSoundChannelCount, 0);
+  const int16_t* song = sampleBuffer() + kSoundChannelCount * span.firstAudioFrame;
+  std::copy(song, song + kSoundChannelCount * span.songAudioFrames, sound.begin());
+  return sound;
 }
 
 std::string megabytes(const std::string& path) {
@@ -182,7 +196,7 @@ int runVideoCommand(int argc, char** argv) {
   const VideoOptions& options = *parsed;
   const int width = options.size.width;
   const int height = options.size.height;
-  const CaptureSpan span = captureSpan(options.from, options.to, options.fps, kSoundSampleRate);
+  const CaptureSpan span = captureSpan(options.from, options.to, options.fps);
   const bool toFolder = !options.framesFolder.empty();
 
   // The place is checked before anything is drawn.
@@ -207,6 +221,7 @@ int runVideoCommand(int argc, char** argv) {
   glViewport(0, 0, width, height);
 
   VideoEncoder encoder;
+  std::vector<int16_t> sound;
   EncodingThread::Job job;
   if (toFolder) {
     job = [&](const std::vector<uint8_t>& pixels, long n, std::string* jobError) {
@@ -222,12 +237,12 @@ int runVideoCommand(int argc, char** argv) {
       file.abandon();
       return line.runtimeError(error);
     }
-    const int16_t* sound = sampleBuffer() + 2 * span.firstAudioFrame;
-    job = [&, sound](const std::vector<uint8_t>& pixels, long n, std::string* jobError) {
+    sound = spanSound(span);
+    job = [&](const std::vector<uint8_t>& pixels, long n, std::string* jobError) {
       const int64_t begin = n == 0 ? 0 : audioFramesThrough(span, n - 1);
       const int64_t end = audioFramesThrough(span, n);
       return encoder.addFrame(pixels.data(), jobError) &&
-             encoder.addAudio(sound + 2 * begin, static_cast<size_t>(end - begin), jobError);
+             encoder.addAudio(sound.data() + kSoundChannelCount * begin, static_cast<size_t>(end - begin), jobError);
     };
   }
 

@@ -18,18 +18,15 @@ std::string folderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-std::string nameOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Makes a new file with a unique name in `folder`, beginning with `stem`; returns its
-// descriptor (or -1 with errno set) and its path in *path.
-int createUniqueFile(const std::string& folder, const std::string& stem, std::string* path) {
-  std::string pattern = folder + "/." + stem + ".XXXXXX.part";
+// Makes a new file with a unique name in `folder`; returns its descriptor (or -1 with errno
+// set) and its path in *path. The name is short, whatever the target's (a target's name may
+// take all 255 bytes a name can have), and says what the file is, should a killed run leave
+// it behind.
+int createUniqueFile(const std::string& folder, std::string* path) {
+  const std::string pattern = folder + "/" + kUnfinishedFilePrefix + "XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  const int fd = mkstemps(name.data(), 5);
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd >= 0) *path = name.data();
   return fd;
 }
@@ -62,14 +59,18 @@ bool AtomicFile::open(const std::string& target, std::string* error) {
       return true;
     }
   }
-  const std::string folder = folderOf(target);
-  fd_ = createUniqueFile(folder, nameOf(target), &writingPath_);
+  const bool replacing = stat(target.c_str(), &status) == 0;
+  fd_ = createUniqueFile(folderOf(target), &writingPath_);
   if (fd_ < 0) return fail("cannot write " + target, errno, error);
-  // mkstemp makes the file private to its owner; give it the permissions a plain create
-  // would (0666 less the umask).
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd_, 0666 & ~mask);
+  // mkstemp makes the file private to its owner; give it the permissions of the file it
+  // replaces, or those a plain create would (0666 less the umask).
+  if (replacing) {
+    fchmod(fd_, status.st_mode & 07777);
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd_, 0666 & ~mask);
+  }
   pending_ = true;
   return true;
 }
@@ -142,7 +143,7 @@ bool checkFolderWritable(const std::string& folder, std::string* error) {
     return false;
   }
   std::string probe;
-  const int fd = createUniqueFile(folder, "write-check", &probe);
+  const int fd = createUniqueFile(folder, &probe);
   if (fd < 0) {
     if (error) *error = "cannot write into " + folder + ": " + std::strerror(errno);
     return false;

@@ -1,7 +1,8 @@
 // A file that appears under its name only when it is complete: the bytes go to a temporary
 // file beside the target, which is flushed to the disk, closed and renamed into place by
-// commit(). A failed or abandoned write removes the temporary file, so nothing half-written
-// is ever left under the requested name (or any other).
+// commit(); a file it replaces keeps its permissions. A failed or abandoned write removes the
+// temporary file, so nothing half-written is ever left under the requested name (or any
+// other).
 //
 // A target that exists and is not a regular file or a folder (a device such as /dev/null,
 // a pipe) is written in place: it cannot be replaced by a rename, and there is nothing
@@ -10,6 +11,10 @@
 
 #include <cstddef>
 #include <string>
+
+// The temporary files begin so (".ombrevalisse-render-unfinished-" and six characters), in
+// the target's folder: a run killed outright leaves one that says what it is.
+inline constexpr const char* kUnfinishedFilePrefix = ".ombrevalisse-render-unfinished-";
 
 class AtomicFile {
  public:

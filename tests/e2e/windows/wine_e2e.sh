@@ -40,7 +40,11 @@ cross_build() {
   for dll in user32.dll gdi32.dll opengl32.dll winmm.dll; do
     grep -qx "$dll" <<<"$dlls" || fail "$exe does not import $dll"
   done
-  echo "PASSED: $exe is a self-contained 64-bit Windows GUI program"
+  # The folder a user copies from holds the product alone (test helpers go elsewhere).
+  local others
+  others=$(find "$build_dir/bin" -mindepth 1 -maxdepth 1 ! -name ombrevalisse.exe -printf '%f ')
+  [ -z "$others" ] || fail "$build_dir/bin holds more than the product: $others"
+  echo "PASSED: $exe is a self-contained 64-bit Windows GUI program, alone in its folder"
   exit 0
 }
 
@@ -524,11 +528,11 @@ old_gl_message_box() {
 presentation_title=':: Quarzel :: GO - MAKE A DEMO ::'
 
 # WM_DESTROY sent to the presentation window by another Windows program (Wine keeps a window
-# whose X window another X client destroyed, so the message is sent by a helper beside the
-# executable).
+# whose X window another X client destroyed, so the message is sent by a helper the cross
+# build writes to test-helpers/, beside bin/).
 destroy_presentation_from_outside() {
   local helper
-  helper=$(dirname "$exe")/send_window_message.exe
+  helper=$(dirname "$exe")/../test-helpers/send_window_message.exe
   [ -s "$helper" ] || fail "$helper does not exist (the cross build writes it)"
   wine "$helper" "$presentation_title" destroy >>"$out/helper.log" 2>&1 ||
     fail "could not send WM_DESTROY to the presentation window (see $out/helper.log)"

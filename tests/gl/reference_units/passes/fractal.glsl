@@ -1,0 +1,280 @@
+#version 130
+
+// Fractal: an orbit-trap picture of a folding map. Every pixel starts an orbit
+// of ten steps; orbits that leave the radius 2 are black, the others are
+// coloured by three traps that record how near the orbit comes to level lines
+// of three cell-distance patterns. The map blends through six target formulas
+// over the scene, the view pulses and turns on the beat and takes a new zoom
+// at every beat, and the picture fades to black from 28 s to 29 s.
+
+uniform float iTime;
+uniform vec2 iResolution;
+
+const vec3 c = vec3(1., 0., -1.);
+const float pi = acos(-1.);
+const float bpm = 136.;
+const float spb = 60. / bpm;
+
+// Beat pulse in [0, 1] and the number of whole beats elapsed, set once per
+// fragment by mainImage.
+float scale;
+float nbeats;
+
+// Pulse and beat index at a time: the pulse is 0 over the first and last fifth
+// of a beat, rises over the second fifth, holds 1 from 0.4 to 0.6 of the beat
+// and falls over the fourth fifth.
+void beatclock(in float time, out float pulse, out float beats)
+{
+    float s = mod(time, spb) - 0.5 * spb;
+    pulse = smoothstep(-0.3 * spb, -0.1 * spb, s) * (1. - smoothstep(0.1 * spb, 0.3 * spb, s));
+    beats = (time - mod(time, spb)) / spb;
+}
+
+// Sine hash, values in [0, 1).
+void rand(in vec2 x, out float n)
+{
+    x += 400.;
+    n = fract(sin(dot(x, vec2(12.9898, 78.233))) * 43758.5453);
+}
+
+// Value noise in [-1, 1) with smooth interpolation between lattice corners.
+void lfnoise(in vec2 t, out float n)
+{
+    vec2 i = floor(t);
+    vec2 f = fract(t);
+    vec2 w = f * f * (3. - 2. * f);
+    float r00, r10, r01, r11;
+    rand(i, r00);
+    rand(i + c.xy, r10);
+    rand(i + c.yx, r01);
+    rand(i + c.xx, r11);
+    float a = -1. + 2. * mix(r00, r01, w.y);
+    float b = -1. + 2. * mix(r10, r11, w.y);
+    n = mix(a, b, w.x);
+}
+
+// Octave sum of lfnoise from frequency d up to (not including) b, each octave
+// weighted e times the previous one, normalised by the sum of the weights.
+void mfnoise(in vec2 x, in float d, in float b, in float e, out float n)
+{
+    n = 0.;
+    float a = 1.;
+    float m = 0.;
+    for(float f = d; f < b; f *= 2.)
+    {
+        float v;
+        lfnoise(f * x, v);
+        n += a * v;
+        a *= e;
+        m += 1.;
+    }
+    n *= (1. - e) / (1. - pow(e, m));
+}
+
+// Smooth minimum: dips below both distances by at most k/6 where they are equal.
+void smoothmin(in float a, in float b, in float k, out float dst)
+{
+    float h = max(k - abs(a - b), 0.) / k;
+    dst = min(a, b) - h * h * h * k / 6.;
+}
+
+// Cell border distance with smoothed corners. Every lattice cell q owns the
+// point q + (rand(q), rand(q - 1.3)); the nearest of the nine points around x
+// is the cell's point pf, and the distances to the bisectors between pf and
+// its eight neighbours are merged with smoothmin.
+void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
+{
+    vec2 y = floor(x);
+    vec2 points[9];
+    int nearest = 0;
+    float best = 10.;
+    for(int i = -1; i <= 1; ++i)
+    {
+        for(int j = -1; j <= 1; ++j)
+        {
+            int k = 3 * (i + 1) + (j + 1);
+            vec2 q = y + vec2(float(i), float(j));
+            float rx, ry;
+            rand(q, rx);
+            rand(q - 1.3, ry);
+            points[k] = q + vec2(rx, ry);
+            float l = length(x - points[k]);
+            if(l < best)
+            {
+                best = l;
+                nearest = k;
+            }
+        }
+    }
+    vec2 pf = points[nearest];
+    float ret = 1.;
+    for(int k = 0; k < 9; ++k)
+    {
+        if(k == nearest) continue;
+        vec2 o = points[k] - pf;
+        float e = length(0.5 * o - dot(x - pf, o) / dot(o, o) * o);
+        smoothmin(ret, e, 0.2, ret);
+    }
+    d = ret;
+    ind = pf;
+}
+
+// Antialiasing step: coverage 1 at d <= -1.5 pixels, 0 at d >= 1.5 pixels.
+float sm(in float d)
+{
+    float u = clamp(0.5 - d * iResolution.y / 3., 0., 1.);
+    return u * u * (3. - 2. * u);
+}
+
+// Eight-colour gradient with period 1, negative arguments included.
+void palette(in float scale, out vec3 col)
+{
+    const vec3 colours[8] = vec3[8](
+        vec3(0.88, 0.01, 0.42),
+        vec3(0.36, 0.04, 0.47),
+        vec3(0.41, 0.26, 0.91),
+        vec3(0.18, 0.82, 0.82),
+        vec3(0.37, 0.95, 0.18),
+        vec3(0.79, 0.84, 0.06),
+        vec3(0.89, 0.64, 0.04),
+        vec3(0.93, 0.35, 0.02)
+    );
+    float k = floor(8. * scale);
+    float f = 8. * scale - k;
+    int i0 = clamp(int(mod(k, 8.)), 0, 7);
+    int i1 = clamp(int(mod(k + 1., 8.)), 0, 7);
+    col = mix(colours[i0], colours[i1], f);
+}
+
+// Complex product.
+vec2 cmul(in vec2 a, in vec2 b)
+{
+    return vec2(a.x * b.x - a.y * b.y, a.x * b.y + a.y * b.x);
+}
+
+// 0 before beat k, rising linearly during beat k, 1 from beat k + 1 on.
+float ramp(in float k)
+{
+    return clamp((iTime - k * spb) / spb, 0., 1.);
+}
+
+// The frame's time noise pair, each component in [-1, 1).
+void timenoise(out vec2 na)
+{
+    lfnoise(iTime * c.xx, na.x);
+    lfnoise((iTime + 1337.) * c.xx, na.y);
+}
+
+// z - period * floor(z / period) per component. A period component of 0 has
+// no remainder; there the value is 0, the limit of the remainder as the period
+// shrinks to 0 (the remainder always lies between 0 and the period). The same
+// value is used where a period so small that z / period overflows would give
+// an infinite or undefined remainder, so the fold stays finite.
+void wrapmod(in vec2 z, in vec2 period, out vec2 m)
+{
+    vec2 r = z - period * floor(z / period);
+    bvec2 usable = lessThanEqual(abs(r), 2. * abs(period));
+    usable = bvec2(usable.x && period.x != 0., usable.y && period.y != 0.);
+    m = mix(c.yy, r, usable);
+}
+
+// Square root of the trap values. A trap value is negative inside the thin
+// band around its level line, that is on the line; there the orbit point has
+// reached the line and its trap distance is 0.
+void traproot(in vec3 da, out vec3 root)
+{
+    root = sqrt(max(da, 0.));
+}
+
+// Runs the orbit of the start value cc for ten steps; returns the three trap
+// values, or (0, 0, 0) when the orbit leaves the radius 2.
+vec3 iterate(in vec2 cc)
+{
+    vec3 dist = vec3(1.e4);
+    vec2 z = c.yy;
+    vec2 ln;
+    timenoise(ln);
+    vec2 cc2 = cmul(cc, cc);
+    for(int i = 0; i < 10; ++i)
+    {
+        z = cmul(z, z) + cc2;
+
+        vec2 z2 = cmul(z, z);
+        vec2 ta = cc * z * z;
+        ta = mix(ta, cc * z, ramp(10.));
+        ta = mix(ta, cc * z2 + cc, ramp(20.));
+        ta = mix(ta, cc * z2 + cc * z, ramp(30.));
+        ta = mix(ta, sin(cc) * z, ramp(40.));
+        ta = mix(ta, z2 + cc, ramp(50.));
+        ta += 0.1 * ln;
+
+        vec2 m;
+        wrapmod(z, ta, m);
+        z = mix(c.yy, ta, 0.5 + 0.5 * ln.x) + abs(m - 0.5 * ta);
+
+        if(length(z) > 2.) return c.yyy;
+
+        float se;
+        lfnoise(z, se);
+        float wa, wb, wc;
+        vec2 ind;
+        dsmoothvoronoi(12. * z - se, wa, ind);
+        dsmoothvoronoi(4.3 * z + se, wb, ind);
+        dsmoothvoronoi(3.3 * z - se, wc, ind);
+        vec3 da = vec3(abs(wa - 0.001) - 0.001, abs(wb - 0.1) - 0.001, abs(wc - 0.01) - 0.0001);
+
+        traproot(da, da);
+        dist = min(dist, da);
+    }
+    return sqrt(dist);
+}
+
+// Start value of the orbit of a pixel: the centred coordinates, pulsed and
+// turned on the beat, moved by the time noise and zoomed by the beat's random
+// factor.
+void startvalue(in vec2 fragCoord, in vec2 na, out vec2 uv)
+{
+    uv = (fragCoord - 0.5 * iResolution) / iResolution.y;
+    float pulse = scale * scale * scale;
+    uv *= mix(1., 1.1, pulse);
+    float phi = 0.03 * pulse;
+    uv = mat2(cos(phi), sin(phi), -sin(phi), cos(phi)) * uv;
+    uv += 0.1 * na;
+    float r;
+    rand(nbeats * c.xx, r);
+    uv *= 1.5 + r;
+}
+
+void mainImage(out vec4 fragColor, in vec2 fragCoord)
+{
+    beatclock(iTime, scale, nbeats);
+    vec2 na;
+    timenoise(na);
+
+    vec2 uv;
+    startvalue(fragCoord, na, uv);
+
+    vec3 fa = iterate(uv);
+    fa = mix(1.4, 1.7, scale) * fa * fa;
+
+    vec3 c1, c2, c3;
+    palette(4. * fa.x * na.x, c1);
+    palette(3. * fa.y * na.y, c2);
+    palette(2. * fa.z * na.x, c3);
+
+    vec3 col = mix(c.yyy, c2, fa.x * fa.y * fa.z);
+    col = mix(col, c3, fa.y * fa.x);
+    col = mix(col, c1, fa.z);
+    col *= 3.;
+
+    // Beat highlight: where fa.y is below 0.2 scale the colour doubles.
+    col = mix(col, 2. * col, sm((abs(fa.y) - 0.2 * scale) / 12.));
+
+    col = mix(col, c.yyy, clamp(iTime - 28., 0., 1.));
+    fragColor = vec4(clamp(col, 0., 1.), 1.);
+}
+
+void main()
+{
+    mainImage(gl_FragColor, gl_FragCoord.xy);
+}
