@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/fatal_error.h"
+#include "base/process_exit.h"
 #include "gl/gl_api.h"
 #include "gl/shared_gl_contexts.h"
 #include "host/presentation.h"
