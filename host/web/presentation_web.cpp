@@ -6,33 +6,30 @@
 
 #include <deque>
 
-#include "audio/playback.h"
 #include "base/fatal_error.h"
-#include "base/process_exit.h"
 #include "gl/gl_api.h"
 #include "host/presentation.h"
+#include "host/viewer_actions.h"
 #include "host/web/animation_frame_web.h"
 
 namespace {
 
-enum class Request { Quit, TogglePause, SeekBack, SeekOn, SeekStart };
-
-// The page's events since the last swapAndPoll, in order.
-std::deque<Request> pending;
+// The page's events since the last swapAndPoll, in order, as the viewer's actions.
+std::deque<ViewerAction> pending;
 
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
   const char* key = event->key;
   auto is = [key](const char* name) { return __builtin_strcmp(key, name) == 0; };
   if (is("Escape")) {
-    pending.push_back(Request::Quit);
+    pending.push_back(ViewerAction::End);
   } else if (is(" ")) {
-    pending.push_back(Request::TogglePause);  // auto-repeats toggle too, as on the desktop
+    pending.push_back(ViewerAction::TogglePause);  // auto-repeats toggle too, as on the desktop
   } else if (is("ArrowLeft")) {
-    pending.push_back(Request::SeekBack);
+    pending.push_back(ViewerAction::SeekBack);
   } else if (is("ArrowRight")) {
-    pending.push_back(Request::SeekOn);
+    pending.push_back(ViewerAction::SeekOn);
   } else if (is("Home")) {
-    pending.push_back(Request::SeekStart);
+    pending.push_back(ViewerAction::ToStart);
   } else {
     return EM_FALSE;
   }
@@ -41,7 +38,7 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
 
 EM_BOOL onMouseDown(int, const EmscriptenMouseEvent* event, void*) {
   if (event->button != 2) return EM_FALSE;
-  pending.push_back(Request::Quit);
+  pending.push_back(ViewerAction::End);
   return EM_TRUE;
 }
 
@@ -70,15 +67,9 @@ int swapAndPoll() {
   EM_ASM({ ombrePage.pictureDrawn(); });
   waitForAnimationFrame();
   while (!pending.empty()) {
-    const Request request = pending.front();
+    const ViewerAction action = pending.front();
     pending.pop_front();
-    switch (request) {
-      case Request::Quit: endProcess(0);
-      case Request::TogglePause: togglePause(); break;
-      case Request::SeekBack: seekBy(-kSeekStep); break;
-      case Request::SeekOn: seekBy(kSeekStep); break;
-      case Request::SeekStart: seekTo(0.0); break;
-    }
+    performViewerAction(action);
   }
   return 1;
 }
