@@ -73,6 +73,12 @@ TEST_F(SoundtrackCompare, PrintsTheFiguresAndFailsBeyondTheTolerance) {
     const CommandRun run = compareWith(samples, 4410000);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     EXPECT_NE(run.out.find(c.printed), std::string::npos) << run.out;
+    // The one changed word is the right channel of the last frame.
+    if (c.every == 8820000) {
+      EXPECT_NE(run.out.find("largest difference first at frame 4409999 (99.99998 s), right channel"),
+                std::string::npos)
+          << run.out;
+    }
   }
 }
 

@@ -61,6 +61,7 @@ TEST(PcmComparison, TheLargestDifferenceSpansTheWholeRange) {
   const int16_t high[] = {32767, 0, -32768};
   const PcmDifference d = comparePcm(low, high, 3);
   EXPECT_EQ(d.largest, 65535);
+  EXPECT_EQ(d.largestAt, 0u);
   EXPECT_EQ(d.differing, 2u);
   EXPECT_FALSE(withinSoundTolerance(d));
 }

@@ -132,5 +132,11 @@ int runSoundtrackCommand(int argc, char** argv) {
   const bool within = withinSoundTolerance(difference);
   std::printf("compare %s: %s: %s\n", compare.c_str(), describePcmDifference(difference).c_str(),
               within ? "within tolerance" : "BEYOND tolerance");
+  if (difference.largest > 0) {
+    const size_t frame = difference.largestAt / kSoundChannelCount;
+    std::printf("largest difference first at frame %zu (%.5f s), %s channel\n", frame,
+                static_cast<double>(frame) / kSoundSampleRate,
+                difference.largestAt % kSoundChannelCount == 0 ? "left" : "right");
+  }
   return within ? 0 : kBeyondToleranceExitCode;
 }

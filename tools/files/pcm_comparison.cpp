@@ -13,7 +13,10 @@ PcmDifference comparePcm(const int16_t* words, const int16_t* reference, size_t 
     const int step = std::abs(static_cast<int>(words[i]) - static_cast<int>(reference[i]));
     if (step == 0) continue;
     ++d.differing;
-    if (step > d.largest) d.largest = step;
+    if (step > d.largest) {
+      d.largest = step;
+      d.largestAt = i;
+    }
     sumOfSquares += static_cast<double>(step) * step;
   }
   if (d.differing == 0 || count == 0) {

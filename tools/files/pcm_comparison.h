@@ -16,6 +16,7 @@ struct PcmDifference {
   size_t compared = 0;   // words compared
   size_t differing = 0;  // words that are not equal
   int largest = 0;       // the largest difference of one word, in steps
+  size_t largestAt = 0;  // the first word that differs by that much
   // The difference's RMS over all compared words relative to full scale (32768 steps), in
   // dB; minus infinity when every word is equal.
   double rmsDbfs = 0.0;
