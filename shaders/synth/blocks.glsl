@@ -29,6 +29,19 @@ float _sin(float a)
     return sin(TAU * mod(a, 1.));
 }
 
+// _sin(a) for the tones' phases: the fraction is taken exactly, as there; the sine is an odd
+// polynomial of degree 9 on the quarter cycle the phase folds into, within 2e-7 of the
+// built-in sine and a fraction of its cost on a software rasterizer, where the voices' sines
+// are most of the synthesis. Where a sine feeds a rounding (a sample-and-hold time) the
+// built-in one stays, so that no held sample moves.
+float sinCycles(float a)
+{
+    float m = a - floor(a);
+    float b = abs(m < .25 ? m + .25 : m - .75) - .25;  // sin(TAU m) = sin(TAU b), |b| <= 1/4
+    float b2 = b * b;
+    return b * (6.28318516 + b2 * (-41.341655 + b2 * (81.6010044 + b2 * (-76.5497892 + b2 * 39.5367568))));
+}
+
 // Sine of phase a (cycles) shifted by p radians.
 float _sin_(float a, float p)
 {
