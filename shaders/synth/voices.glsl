@@ -282,6 +282,26 @@ float bandpassSawCenter()
     return 2570. + 621. + 621. * _sin(.44 * BT);
 }
 
+// The band-passed sawtooth of one tap in both channels: bandpassBPsaw01's sum over the
+// filter's taps for the left and the right time in one loop, so that each coefficient and
+// each sample instant is fetched and formed once for both. Each sum takes its terms in
+// bandpassBPsaw01's order.
+void bandpassSawTaps(float timeL, float timeR, float f, out float bandL, out float bandR)
+{
+    float M = BPSAW_M - 1.;
+    float yL = 0.;
+    float yR = 0.;
+    for (int m = 1; m <= BPSAW_TAPS; ++m)
+    {
+        float c = bpsawCoefficients[m - 1];
+        float fmTs = float(m) * Tsample;
+        yL += c * (2. * fract(f * (timeL - fmTs)) - 1.);
+        yR += c * (2. * fract(f * (timeR - fmTs)) - 1.);
+    }
+    bandL = s_atan(M * M * yL);
+    bandR = s_atan(M * M * yR);
+}
+
 void synthVoice14(float f, float vel, float Bprog, float L, float tL, float rel,
                   float _t, float _t2, out float voiceL, out float voiceR)
 {
@@ -303,8 +323,10 @@ void synthVoice14(float f, float vel, float Bprog, float L, float tL, float rel,
         if (weight == 0.)
             continue;
         float shift = SPB * delays[k];
-        voiceL += weight * bandpassBPsaw01Taps(_t - shift, f);
-        voiceR += weight * bandpassBPsaw01Taps(_t2 - shift, f);
+        float bandL, bandR;
+        bandpassSawTaps(_t - shift, _t2 - shift, f, bandL, bandR);
+        voiceL += weight * bandL;
+        voiceR += weight * bandR;
     }
 }
 
