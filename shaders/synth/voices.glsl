@@ -34,7 +34,24 @@ void synthVoice92(float f, float vel, float Bprog, float L, float rel, float _t,
     const float gains[4] = float[4](1., .19, .036, .0069);
     voiceL = 0.;
     voiceR = 0.;
+    // The taps that sound now (a tap whose weight is exactly zero adds nothing), so that
+    // the loop below runs only over them: a later tap has not begun and an earlier one may
+    // have ended. A do-while, since the rasterizer runs a for loop's body once more, masked.
+    int kLo = 4;
+    int kHi = -1;
     for (int k = 0; k < 4; ++k)
+    {
+        float x = Bprog - delays[k];
+        float weight = gains[k] * vel * env_AHDSR(x, L, .0001, .044, .163, .13, .129)
+                     * env_limit_length(x, .5 * (L - rel), 1.);
+        if (weight != 0.)
+        {
+            kLo = min(kLo, k);
+            kHi = k;
+        }
+    }
+    int k = kLo;
+    if (k <= kHi) do
     {
         float x = Bprog - delays[k];
         float weight = gains[k] * vel * env_AHDSR(x, L, .0001, .044, .163, .13, .129)
@@ -45,7 +62,7 @@ void synthVoice92(float f, float vel, float Bprog, float L, float rel, float _t,
         float shift = SPB * delays[k];
         voiceL += weight * melodyFlanger(_t - shift, f, LV4);
         voiceR += weight * melodyFlanger(_t2 - shift, f, LV4);
-    }
+    } while (++k <= kHi);
 }
 
 // Release curve of the melody: falls more slowly at first than the plain smoothstep.
@@ -315,7 +332,22 @@ void synthVoice14(float f, float vel, float Bprog, float L, float tL, float rel,
 #ifndef SONG_MIXED_BY_TRACK
     bandpassBPsaw01Window(bandpassSawCenter(), 87.);
 #endif
+    // The taps that sound now, as in synthVoice92.
+    int kLo = 5;
+    int kHi = -1;
     for (int k = 0; k < 5; ++k)
+    {
+        float x = Bprog - delays[k];
+        float weight = gains[k] * env_limit_length(x, .34 * (L - rel), .05)
+                     * env_AHDSR(x, L, .002, 0., .1, .25, .13);
+        if (weight != 0.)
+        {
+            kLo = min(kLo, k);
+            kHi = k;
+        }
+    }
+    int k = kLo;
+    if (k <= kHi) do
     {
         float x = Bprog - delays[k];
         float weight = gains[k] * env_limit_length(x, .34 * (L - rel), .05)
@@ -327,7 +359,7 @@ void synthVoice14(float f, float vel, float Bprog, float L, float tL, float rel,
         bandpassSawTaps(_t - shift, _t2 - shift, f, bandL, bandR);
         voiceL += weight * bandL;
         voiceR += weight * bandR;
-    }
+    } while (++k <= kHi);
 }
 
 // ---------------------------------------------------------------- synth 42: lead
