@@ -191,7 +191,9 @@ void synthVoice23(float f, float Bprog, float Bproc, float L, float _t, float _t
         return;
     // From sawtooth towards triangle over the note.
     float MIX = -1. + .6 * Bproc;
-    for (int k = 0; k < 4; ++k)
+    // A do-while, since the rasterizer runs a for loop's body once more, masked.
+    int k = 0;
+    do
     {
         float x = Bprog - delays[k];
         // Opens by 600 Hz per bar, plus a slow sweep of up to 300 Hz.
@@ -201,7 +203,7 @@ void synthVoice23(float f, float Bprog, float Bproc, float L, float _t, float _t
         padTap(_t - shift, _t2 - shift, f, MIX, cutoff, tapL, tapR);
         voiceL += gains[k] * tapL;
         voiceR += gains[k] * tapR;
-    }
+    } while (++k < 4);
     voiceL *= level;
     voiceR *= level;
 }
