@@ -1,14 +1,19 @@
 // Cost of each song voice: the whole soundtrack rendered with one voice sounding at a time
 // (every other synth id and drum number silenced in a benchmark-only copy of the
-// synthesizer), against the sequencer alone and against the shipped synthesizer.
+// synthesizer), against a run in which no voice sounds, the sequencer alone and the shipped
+// synthesizer.
 //
 //   bench_soundtrack_voices [--block=S] [--benchmark_filter=...]
 //
 // S is the side of the square sound block (default 512). Each run renders every block of
 // the song once; "song_x_realtime" is the song's length over the elapsed time it took,
 // "cpu_s" the CPU seconds of all the process's threads (the rasterizer's included), and
-// "voice_cpu_s" a solo run's CPU seconds less those of the sequencer alone (which runs
-// before the solos). On a shared machine the CPU figures are the steadier ones.
+// "voice_cpu_s" a solo run's (or the sequencer's) CPU seconds less those of the run in which
+// no voice sounds (which runs first). That run compiles to what every solo run keeps too
+// (the draws, the read-back and the conversion): a solo run lets the compiler drop the
+// tracks of the other voices, so that subtracting the sequencer-only run, which keeps every
+// track's note loop, would take away work the solo run never did. On a shared machine the
+// CPU figures are the steadier ones.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -28,7 +33,7 @@
 namespace {
 
 int blockSide = 512;
-double sequencerCpuSeconds = -1.;  // the sequencer-only run's CPU time, once it has run
+double silentCpuSeconds = -1.;  // the CPU time of the run in which no voice sounds, once it has run
 
 // CPU seconds used so far by every thread of the process, the software rasterizer's
 // included: the work done, which other programs on the machine do not change as much as
@@ -135,7 +140,7 @@ struct Variant {
 };
 
 void registerVariants() {
-  std::vector<Variant> variants = {{"sequencer_only", kEveryId, kEveryId}};
+  std::vector<Variant> variants = {{"no_voice", kNoId, kNoId}, {"sequencer_only", kEveryId, kEveryId}};
   for (int id : {92, 6, 23, 108, 118, 14, 42}) variants.push_back({"synth_" + std::to_string(id), id, kNoId});
   for (int id : {2, 5, 6, 7, 37, 38, 40, 42, 44}) variants.push_back({"drum_" + std::to_string(id), kNoId, id});
 
@@ -144,14 +149,14 @@ void registerVariants() {
   })->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
   for (const Variant& v : variants) {
     const std::string source = soloSynthesizer(v.soloSynth, v.soloDrum);
-    const bool baseline = v.soloSynth == kEveryId;
+    const bool baseline = v.soloSynth == kNoId && v.soloDrum == kNoId;
     benchmark::RegisterBenchmark(("SoundtrackVoices/" + v.name).c_str(), [source, baseline](benchmark::State& state) {
       const double cpuSeconds = renderWholeSong(state, source);
       if (baseline) {
-        sequencerCpuSeconds = cpuSeconds;
-      } else if (sequencerCpuSeconds >= 0.) {
-        // The voice's own share of the work: this run less the sequencer alone.
-        state.counters["voice_cpu_s"] = cpuSeconds - sequencerCpuSeconds;
+        silentCpuSeconds = cpuSeconds;
+      } else if (silentCpuSeconds >= 0.) {
+        // The voice's own share of the work: this run less the one in which no voice sounds.
+        state.counters["voice_cpu_s"] = cpuSeconds - silentCpuSeconds;
       }
     })->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
   }

@@ -29,6 +29,19 @@ float _sin(float a)
     return sin(TAU * mod(a, 1.));
 }
 
+// _sin(a) for the tones' phases: the fraction is taken exactly, as there; the sine is an odd
+// polynomial of degree 9 on the quarter cycle the phase folds into, within 2e-7 of the
+// built-in sine and a fraction of its cost on a software rasterizer, where the voices' sines
+// are most of the synthesis. Where a sine feeds a rounding (a sample-and-hold time) the
+// built-in one stays, so that no held sample moves.
+float sinCycles(float a)
+{
+    float m = a - floor(a);
+    float b = abs(m < .25 ? m + .25 : m - .75) - .25;  // sin(TAU m) = sin(TAU b), |b| <= 1/4
+    float b2 = b * b;
+    return b * (6.28318516 + b2 * (-41.341655 + b2 * (81.6010044 + b2 * (-76.5497892 + b2 * 39.5367568))));
+}
+
 // Sine of phase a (cycles) shifted by p radians.
 float _sin_(float a, float p)
 {
@@ -321,11 +334,12 @@ float bandpassBPsaw01(float time, float f, float tL, float vel, float fcenter, f
     return s_atan(M * M * y);
 }
 
-// The same filter split in two for a voice that runs it many times over one band: the
+// The same filter's coefficients for a voice that runs it many times over one band: the
 // window-times-sinc coefficient of every tap depends only on the band (and M), so
-// bandpassBPsaw01Window computes them once into bpsawCoefficients and bandpassBPsaw01Taps
-// runs the sawtooth through them. Both are fixed to the song's M = 252 (251 taps); the
-// expressions are bandpassBPsaw01's, so the result is the same to the bit.
+// bandpassBPsaw01Window computes them once into bpsawCoefficients, and the voice runs its
+// sawtooths through them (bandpassSawTaps in voices.glsl). Fixed to the song's M = 252
+// (251 taps); the expressions are bandpassBPsaw01's, so the coefficients are the same to
+// the bit.
 const float BPSAW_M = 252.;
 const int BPSAW_TAPS = 251;
 float bpsawCoefficients[BPSAW_TAPS];
@@ -345,18 +359,6 @@ void bandpassBPsaw01Window(float fcenter, float bw)
         float h = (sin(mm * facH) - sin(mm * facL)) / (PI * mm);
         bpsawCoefficients[m - 1] = w * h;
     }
-}
-
-float bandpassBPsaw01Taps(float time, float f)
-{
-    float M = BPSAW_M - 1.;
-    float y = 0.;
-    for (int m = 1; m <= BPSAW_TAPS; ++m)
-    {
-        float fm = float(m);
-        y += bpsawCoefficients[m - 1] * (2. * fract(f * (time - fm * Tsample)) - 1.);
-    }
-    return s_atan(M * M * y);
 }
 
 // ---------------------------------------------------------------- kick

@@ -34,7 +34,24 @@ void synthVoice92(float f, float vel, float Bprog, float L, float rel, float _t,
     const float gains[4] = float[4](1., .19, .036, .0069);
     voiceL = 0.;
     voiceR = 0.;
+    // The taps that sound now (a tap whose weight is exactly zero adds nothing), so that
+    // the loop below runs only over them: a later tap has not begun and an earlier one may
+    // have ended. A do-while, since the rasterizer runs a for loop's body once more, masked.
+    int kLo = 4;
+    int kHi = -1;
     for (int k = 0; k < 4; ++k)
+    {
+        float x = Bprog - delays[k];
+        float weight = gains[k] * vel * env_AHDSR(x, L, .0001, .044, .163, .13, .129)
+                     * env_limit_length(x, .5 * (L - rel), 1.);
+        if (weight != 0.)
+        {
+            kLo = min(kLo, k);
+            kHi = k;
+        }
+    }
+    int k = kLo;
+    if (k <= kHi) do
     {
         float x = Bprog - delays[k];
         float weight = gains[k] * vel * env_AHDSR(x, L, .0001, .044, .163, .13, .129)
@@ -45,7 +62,7 @@ void synthVoice92(float f, float vel, float Bprog, float L, float rel, float _t,
         float shift = SPB * delays[k];
         voiceL += weight * melodyFlanger(_t - shift, f, LV4);
         voiceR += weight * melodyFlanger(_t2 - shift, f, LV4);
-    }
+    } while (++k <= kHi);
 }
 
 // Release curve of the melody: falls more slowly at first than the plain smoothstep.
@@ -91,18 +108,75 @@ void synthVoice6(float f, float vel, float aux, float Bprog, float L, float _t, 
 
 // ---------------------------------------------------------------- synth 23: chord pad
 
-// One echo tap of the pad: 32 harmonics, low-passed at cutoff with a resonance,
-// at f plus a soft-clipped stack of five partials. The first additive term is
-// the same in both places and is computed once.
-float padTap(float t, float f, float MIX, float cutoff)
+// The pad's additive oscillator, MADD(t, fs, 0., 32, 1, MIX, cutoff, 100., 5., 100., .001, 0.,
+// 0., 0), for the left and the right time at once: each harmonic's weight (the spectrum of
+// MIX < 0 with PW = 0, the low-pass of order 50 and the resonance) depends only on fs, MIX and
+// the cut-off, so it is computed once for both channels. The order-100 power is six squarings
+// and two products; the resonance exp(-r^2), whose r = (N fs - cutoff) / (100 fs) rises by
+// d = 1/100 per harmonic, is carried from harmonic to harmonic by its ratio, which itself
+// changes by exp(-2 d^2) each time.
+void padHarmonics(float tL, float tR, float fs, float MIX, float cutoff, out float left, out float right)
 {
-    float base = MADD(t, f, 0., 32, 1, MIX, cutoff, 100., 5., 100., .001, 0., 0., 0);
-    float stack = base
-                + MADD(t, 1.01 * f, 0., 32, 1, MIX, cutoff, 100., 5., 100., .001, 0., 0., 0)
-                + MADD(t, 2.005 * f, 0., 32, 1, MIX, cutoff, 100., 5., 100., .001, 0., 0., 0)
-                + MADD(t, 4.02 * f, 0., 32, 1, MIX, cutoff, 100., 5., 100., .001, 0., 0., 0)
-                + MADD(t, .49 * f, 0., 32, 1, MIX, cutoff, 100., 5., 100., .001, 0., 0., 0);
-    return .3 * base + .5 * s_atan(stack);
+    float INR = fs / cutoff;
+    float IRESQ = 1. / (100. * fs);
+    float d = fs * IRESQ;
+    float r = (fs - cutoff) * IRESQ;
+    float resonance = exp(-r * r);
+    float ratio = exp(-(2. * r + d) * d);
+    float ratioStep = exp(-2. * d * d);
+    float pL = fs * tL;
+    float pR = fs * tR;
+    float sumL = 0.;
+    float sumR = 0.;
+    for (int N = 1; N <= 32; ++N)
+    {
+        float fN = float(N);
+        float inv_N = 1. / fN;
+        // (MIX + 1) times the triangle's weight (1/N^2 for odd N, 0 for even N) less MIX times
+        // the sawtooth's (1/N).
+        float comp_mix = (N % 2 == 0 ? 0. : (MIX + 1.) * (inv_N * inv_N)) - MIX * inv_N;
+        float u = fN * INR;
+        float u2 = u * u;
+        float u4 = u2 * u2;
+        float u8 = u4 * u4;
+        float u16 = u8 * u8;
+        float u32 = u16 * u16;
+        float u100 = u32 * u32 * u32 * u4;
+        float weight = comp_mix * (inversesqrt(1. + u100) + 5. * resonance);
+        resonance *= ratio;
+        ratio *= ratioStep;
+        float aL = fN * pL;
+        float aR = fN * pR;
+        sumL += weight * (sinCycles(aL) + sinCycles(aL * (1. + .001)));
+        sumR += weight * (sinCycles(aR) + sinCycles(aR * (1. + .001)));
+    }
+    left = s_atan(sumL);
+    right = s_atan(sumR);
+}
+
+// One echo tap of the pad in both channels: 32 harmonics, low-passed at cutoff with a
+// resonance, at f plus a soft-clipped stack of five partials. The first additive term is
+// the same in both places and is computed once.
+void padTap(float tL, float tR, float f, float MIX, float cutoff, out float tapL, out float tapR)
+{
+    float baseL, baseR, partL, partR;
+    padHarmonics(tL, tR, f, MIX, cutoff, baseL, baseR);
+    float stackL = baseL;
+    float stackR = baseR;
+    padHarmonics(tL, tR, 1.01 * f, MIX, cutoff, partL, partR);
+    stackL += partL;
+    stackR += partR;
+    padHarmonics(tL, tR, 2.005 * f, MIX, cutoff, partL, partR);
+    stackL += partL;
+    stackR += partR;
+    padHarmonics(tL, tR, 4.02 * f, MIX, cutoff, partL, partR);
+    stackL += partL;
+    stackR += partR;
+    padHarmonics(tL, tR, .49 * f, MIX, cutoff, partL, partR);
+    stackL += partL;
+    stackR += partR;
+    tapL = .3 * baseL + .5 * s_atan(stackL);
+    tapR = .3 * baseR + .5 * s_atan(stackR);
 }
 
 void synthVoice23(float f, float Bprog, float Bproc, float L, float _t, float _t2,
@@ -117,15 +191,19 @@ void synthVoice23(float f, float Bprog, float Bproc, float L, float _t, float _t
         return;
     // From sawtooth towards triangle over the note.
     float MIX = -1. + .6 * Bproc;
-    for (int k = 0; k < 4; ++k)
+    // A do-while, since the rasterizer runs a for loop's body once more, masked.
+    int k = 0;
+    do
     {
         float x = Bprog - delays[k];
         // Opens by 600 Hz per bar, plus a slow sweep of up to 300 Hz.
         float cutoff = 100. + 600. * x + 300. * (.5 + .5 * _sin(.33 * x));
         float shift = SPB * delays[k];
-        voiceL += gains[k] * padTap(_t - shift, f, MIX, cutoff);
-        voiceR += gains[k] * padTap(_t2 - shift, f, MIX, cutoff);
-    }
+        float tapL, tapR;
+        padTap(_t - shift, _t2 - shift, f, MIX, cutoff, tapL, tapR);
+        voiceL += gains[k] * tapL;
+        voiceR += gains[k] * tapR;
+    } while (++k < 4);
     voiceL *= level;
     voiceR *= level;
 }
@@ -154,6 +232,49 @@ void synthVoice108(float f, float Bprog, float L, float _t, float _t2,
 
 // ---------------------------------------------------------------- synth 118: second bass
 
+// The second bass's additive oscillator, MADD(t, f, 0., 128, 1, .23, cutoff, 16., 0., 1.98,
+// .023, PW, 0., 0), for the left and the right time at once: each harmonic's weight (the
+// triangle/square spectrum of MIX = 0.23 and the low-pass of order 8; the resonance has no
+// height) depends only on f, PW and the cut-off, so it is computed once for both channels.
+// Its sines of N PW and of N PW / 2 + 1/4 are 2 S C and C for S, C = sin, cos(N pi PW), which
+// a rotation by pi PW carries from harmonic to harmonic.
+void bassHarmonics(float tL, float tR, float f, float cutoff, float PW, out float left, out float right)
+{
+    const float MIX = .23;
+    float INR = f / cutoff;
+    float pL = f * tL;
+    float pR = f * tR;
+    float stepS = sin(PI * PW);
+    float stepC = cos(PI * PW);
+    float S = stepS;
+    float C = stepC;
+    float sumL = 0.;
+    float sumR = 0.;
+    for (int N = 1; N <= 128; ++N)
+    {
+        float fN = float(N);
+        float inv_N = 1. / fN;
+        float sinNPW = 2. * S * C;
+        float comp_TRI = N % 2 == 0 ? .1 * inv_N * sinNPW : inv_N * inv_N * (1. - sinNPW);
+        float comp_SQU = inv_N * ((N % 2 == 0 ? C : -C) - 1.);
+        float comp_mix = (1. - MIX) * comp_TRI + MIX * comp_SQU;
+        float u = fN * INR;
+        float u2 = u * u;
+        float u4 = u2 * u2;
+        float u8 = u4 * u4;
+        float weight = comp_mix * inversesqrt(1. + u8 * u8);
+        float nextS = S * stepC + C * stepS;
+        C = C * stepC - S * stepS;
+        S = nextS;
+        float aL = fN * pL;
+        float aR = fN * pR;
+        sumL += weight * (sinCycles(aL) + sinCycles(aL * (1. + .023)));
+        sumR += weight * (sinCycles(aR) + sinCycles(aR * (1. + .023)));
+    }
+    left = s_atan(sumL);
+    right = s_atan(sumR);
+}
+
 void synthVoice118(float f, float vel, float Bprog, float L, float _t, float _t2,
                    out float voiceL, out float voiceR)
 {
@@ -166,8 +287,10 @@ void synthVoice118(float f, float vel, float Bprog, float L, float _t, float _t2
     // and 0.38 four times per bar.
     float cutoff = 1158. + 818. * _sin_(2. * BT, .4);
     float PW = .4 * (.55 + .4 * clip(2. * _sin(4. * BT)));
-    voiceL = level * MADD(holdTime(_t, 16000.), f, 0., 128, 1, .23, cutoff, 16., 0., 1.98, .023, PW, 0., 0);
-    voiceR = level * MADD(holdTime(_t2, 16000.), f, 0., 128, 1, .23, cutoff, 16., 0., 1.98, .023, PW, 0., 0);
+    float toneL, toneR;
+    bassHarmonics(holdTime(_t, 16000.), holdTime(_t2, 16000.), f, cutoff, PW, toneL, toneR);
+    voiceL = level * toneL;
+    voiceR = level * toneR;
 }
 
 // ---------------------------------------------------------------- synth 14: band-passed saw
@@ -176,6 +299,26 @@ void synthVoice118(float f, float vel, float Bprog, float L, float _t, float _t2
 float bandpassSawCenter()
 {
     return 2570. + 621. + 621. * _sin(.44 * BT);
+}
+
+// The band-passed sawtooth of one tap in both channels: bandpassBPsaw01's sum over the
+// filter's taps for the left and the right time in one loop, so that each coefficient and
+// each sample instant is fetched and formed once for both. Each sum takes its terms in
+// bandpassBPsaw01's order.
+void bandpassSawTaps(float timeL, float timeR, float f, out float bandL, out float bandR)
+{
+    float M = BPSAW_M - 1.;
+    float yL = 0.;
+    float yR = 0.;
+    for (int m = 1; m <= BPSAW_TAPS; ++m)
+    {
+        float c = bpsawCoefficients[m - 1];
+        float fmTs = float(m) * Tsample;
+        yL += c * (2. * fract(f * (timeL - fmTs)) - 1.);
+        yR += c * (2. * fract(f * (timeR - fmTs)) - 1.);
+    }
+    bandL = s_atan(M * M * yL);
+    bandR = s_atan(M * M * yR);
 }
 
 void synthVoice14(float f, float vel, float Bprog, float L, float tL, float rel,
@@ -191,7 +334,22 @@ void synthVoice14(float f, float vel, float Bprog, float L, float tL, float rel,
 #ifndef SONG_MIXED_BY_TRACK
     bandpassBPsaw01Window(bandpassSawCenter(), 87.);
 #endif
+    // The taps that sound now, as in synthVoice92.
+    int kLo = 5;
+    int kHi = -1;
     for (int k = 0; k < 5; ++k)
+    {
+        float x = Bprog - delays[k];
+        float weight = gains[k] * env_limit_length(x, .34 * (L - rel), .05)
+                     * env_AHDSR(x, L, .002, 0., .1, .25, .13);
+        if (weight != 0.)
+        {
+            kLo = min(kLo, k);
+            kHi = k;
+        }
+    }
+    int k = kLo;
+    if (k <= kHi) do
     {
         float x = Bprog - delays[k];
         float weight = gains[k] * env_limit_length(x, .34 * (L - rel), .05)
@@ -199,9 +357,11 @@ void synthVoice14(float f, float vel, float Bprog, float L, float tL, float rel,
         if (weight == 0.)
             continue;
         float shift = SPB * delays[k];
-        voiceL += weight * bandpassBPsaw01Taps(_t - shift, f);
-        voiceR += weight * bandpassBPsaw01Taps(_t2 - shift, f);
-    }
+        float bandL, bandR;
+        bandpassSawTaps(_t - shift, _t2 - shift, f, bandL, bandR);
+        voiceL += weight * bandL;
+        voiceR += weight * bandR;
+    } while (++k <= kHi);
 }
 
 // ---------------------------------------------------------------- synth 42: lead

@@ -1,12 +1,19 @@
 // The sequencer and mixer on the GPU over the real song, with tracing voices in place of
-// the song's: which notes reach a voice at a time, the gate, the sidechain and the mix.
+// the song's: which notes reach a voice at a time, the gate, the sidechain and the mix. The
+// production runs the mixer expanded from the song data (mixer.glsl) instead of the
+// driver's track loop; the last test holds that both give the same words with the song's
+// voices, so that what these tests find of the driver's mix holds for the production's.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "audio/sound_renderer.h"
+#include "base/load_progress.h"
+#include "base/run_settings.h"
 #include "tests/gl/synth_test_support.h"
+#include "tools/files/pcm_comparison.h"
 
 namespace {
 
@@ -220,4 +227,37 @@ TEST_F(SynthDriver, DrumZeroDucksTheSynthTracksOnly) {
   const Traced drum = run({timeAtBar(8.03)}, kNone, 37)[0];
   EXPECT_EQ(drum.calls, 1);
   EXPECT_NEAR(drum.left, 0.88 * satan(satan(1.0)), 1e-5);
+}
+
+TEST(SynthDriverMix, GivesTheProductionsWords) {
+  // The four golden blocks (between them every track, voice and drum number), rendered by
+  // the production's synthesizer and by the driver's own track loop with the same voices.
+  ensureGlContext();
+  const RunSettings saved = runSettings;
+  runSettings.soundTextureSize = 128;
+  runSettings.samplesPerBlock = 128 * 128;
+  runSettings.mute = 0;
+  const int blocks[] = {38, 59, 114, 190};
+  constexpr size_t kBlockWords = 128 * 128 * 2;
+  std::vector<int16_t> production;
+  setUpSoundRenderer();
+  for (int block : blocks) {
+    renderSoundBlock(block);
+    const int16_t* words = sampleBuffer() + block * kBlockWords;
+    production.insert(production.end(), words, words + kBlockWords);
+  }
+  setUpSoundRendererWithSource(embedded::synth_source);
+  for (size_t i = 0; i < std::size(blocks); ++i) {
+    renderSoundBlock(blocks[i]);
+    const int16_t* words = sampleBuffer() + blocks[i] * kBlockWords;
+    const PcmDifference difference = comparePcm(words, production.data() + i * kBlockWords, kBlockWords);
+    EXPECT_EQ(difference.differing, 0u) << "block " << blocks[i] << ": " << describePcmDifference(difference);
+  }
+  // Not silence: the comparison is of sound.
+  size_t loud = 0;
+  for (int16_t w : production) loud += w > 3000 || w < -3000;
+  EXPECT_GT(loud, production.size() / 10);
+  runSettings = saved;
+  resetLoadProgress();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

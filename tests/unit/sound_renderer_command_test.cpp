@@ -27,8 +27,10 @@ TEST(SoundtrackCommand, BadArgumentsGetUsageAndExitCode2) {
     const char* message;
   };
   const std::vector<Case> cases = {
-      {{}, "--out is required"},
-      {{"--block", "512"}, "--out is required"},
+      {{}, "--out or --compare is required"},
+      {{"--block", "512"}, "--out or --compare is required"},
+      {{"--block", "512", "--mute"}, "--out or --compare is required"},
+      {{"--block", "512", "--compare"}, "--compare"},
       {{"--block", "300", "--out", "song.wav"}, "--block needs 128, 256, 512 or 1024"},
       {{"--block", "64", "--out", "song.wav"}, "--block needs 128, 256, 512 or 1024"},
       {{"--block", "five", "--out", "song.wav"}, "--block needs 128, 256, 512 or 1024"},
@@ -50,7 +52,7 @@ TEST(SoundtrackCommand, BadArgumentsGetUsageAndExitCode2) {
     std::string err;
     EXPECT_EQ(runWith(c.args, &err), 2);
     EXPECT_NE(err.find(std::string("ombrevalisse-render soundtrack: ") + c.message), std::string::npos) << err;
-    EXPECT_NE(err.find("usage: ombrevalisse-render soundtrack [--block S] [--mute] --out FILE.wav"), std::string::npos)
+    EXPECT_NE(err.find("usage: ombrevalisse-render soundtrack [--block S] [--mute] [--out FILE.wav]"), std::string::npos)
         << err;
   }
 }
@@ -62,4 +64,12 @@ TEST(SoundtrackCommand, WritesTheSongsHundredSecondsUnlessAskedForTheWholeBuffer
   EXPECT_EQ(soundtrackFrameCount(128, true), 4423680);
   EXPECT_EQ(soundtrackFrameCount(512, true), 4456448);
   EXPECT_EQ(soundtrackFrameCount(1024, true), 5242880);
+}
+
+TEST(SoundtrackCommand, AReferenceThatCannotBeComparedIsSaidBeforeAnyRendering) {
+  // Both refused with exit code 1 before a GL context is made (no synthesis runs).
+  const std::string missing = testing::TempDir() + "soundtrack_command_missing.wav";
+  std::string err;
+  EXPECT_EQ(runWith({"--block", "512", "--compare", missing}, &err), 1);
+  EXPECT_NE(err.find("cannot open " + missing), std::string::npos) << err;
 }
