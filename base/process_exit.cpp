@@ -9,7 +9,18 @@
 #define OMBREVALISSE_END_THROUGH_EXIT 0
 #endif
 
+namespace {
+void (*beforeEnd)() = nullptr;
+}  // namespace
+
+void setBeforeProcessEnd(void (*hook)()) { beforeEnd = hook; }
+
 void endProcess(int code) {
+  // Taken out first: an end from within the hook ends at once.
+  if (void (*hook)() = beforeEnd; hook != nullptr) {
+    beforeEnd = nullptr;
+    hook();
+  }
   std::fflush(nullptr);
   if constexpr (OMBREVALISSE_END_THROUGH_EXIT != 0) {
     std::exit(code);

@@ -5,3 +5,7 @@
 // (no display mode reset, no device close, no context deletion). A sanitizer build ends
 // through the normal exit path instead, so that its leak check runs.
 [[noreturn]] void endProcess(int code);
+
+// Runs `hook` first whenever endProcess ends the process (the sound device fades its sound
+// out there, so that the end is no click); nullptr removes it.
+void setBeforeProcessEnd(void (*hook)());
