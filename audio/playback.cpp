@@ -1,5 +1,7 @@
 #include "audio/playback.h"
 
+#include <cstdio>
+
 #include "audio/pausable_clock.h"
 #include "audio/sound_renderer.h"
 #include "base/debug_log.h"
@@ -81,8 +83,12 @@ double readDeviceClock() {
   if (!state.playing) return clock;
   const double now = timeSource();
   if (output == AudioOutputState::kLost) {
-    // The device says so itself: no wait for its count, no second line.
+    // The device says so itself: no wait for its count.
     if (!state.deviceStalled) handOverToFallbackClock(clock, now);
+    if (!state.deviceLost) {
+      writeDebugLog("The sound is lost: the picture goes on by the system clock, and the audio device "
+                    "is tried again every second.\n");
+    }
     state.deviceLost = true;
     return state.fallbackClock.read(now);
   }
@@ -91,6 +97,9 @@ double readDeviceClock() {
     state.startOffset = time;
     restartCountWatch();
     seekDeviceTo(time);
+    char line[96];
+    std::snprintf(line, sizeof line, "The sound is back, from %.3f s of the picture.\n", time);
+    writeDebugLog(line);
     return time;
   }
   if (state.paused) return state.deviceStalled ? state.fallbackClock.read(now) : clock;

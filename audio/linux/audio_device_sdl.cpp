@@ -10,7 +10,8 @@
 // otherwise it is taken as one device buffer.
 //
 // When the output goes away (the sound server ended or was restarted) the device is opened
-// again every second; playback then seeks it to the picture's time.
+// again every second; playback then seeks it to the picture's time, and says when the sound
+// is lost and when it is back.
 #include "audio/linux/audio_device_sdl.h"
 
 #include <SDL.h>
@@ -265,8 +266,7 @@ void watchOutput() {
     state.lost = true;
     state.back = false;
     state.lastReopenTry = SDL_GetPerformanceCounter();
-    closeOutput();
-    std::fprintf(stderr, "The sound is lost: the audio device is tried again every second.\n");
+    closeOutput();  // playback says so
     return;
   }
   if (secondsSince(state.lastReopenTry) < kReopenInterval) return;
@@ -279,7 +279,6 @@ void watchOutput() {
   SDL_UnlockAudioDevice(state.device);
   state.lost = false;
   state.back = true;
-  std::fprintf(stderr, "The sound is back.\n");
 }
 
 uint32_t framesPlayed() {
