@@ -1,7 +1,9 @@
 // The production synthesizer against recorded output: four 128 x 128 blocks of the song,
-// rendered through renderSoundBlock, must hash to exactly the SHA-256 of the words the
-// synthesizer produced when these were recorded. Any change to the synthesizer that is meant
-// to be only faster must keep every word, so any difference in any word fails here.
+// rendered through renderSoundBlock, against the words recorded in tests/gl/synth_golden
+// (scripts/record-synth-golden.sh writes them). Words differ between GPUs anyway, so what a
+// change to the synthesizer must keep is the sound: every word within 4 steps and the
+// difference's RMS at most -90 dBFS. The whole song is measured the same way by
+// `ombrevalisse-render soundtrack --compare`.
 //
 // Together the blocks sound every track, every synth voice and every drum number:
 //   block  38 (bars  8.00- 8.21): the drum-release carry-over into bar 8, the first ducking
@@ -13,43 +15,88 @@
 //                                  snare tail (42), crash and hi-hat.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "audio/sound_renderer.h"
-#include "base/run_settings.h"
+#include "audio/synth_program_source.h"
 #include "base/load_progress.h"
+#include "base/run_settings.h"
+#include "embedded_shaders.h"
 #include "tests/gl/synth_test_support.h"
-#include "tools/files/pcm_digest.h"
+#include "tools/files/pcm_comparison.h"
 
 namespace {
 
-struct GoldenBlock {
-  int block;
-  const char* sha256;
-};
+constexpr int kGoldenBlocks[] = {38, 59, 114, 190};
+constexpr size_t kBlockWords = 128 * 128 * kSoundChannelCount;
 
-constexpr GoldenBlock kGoldenBlocks[] = {
-    {38, "b5fb77f01c0f9ab7897f7f2fe0b99b66109dc8aa978d856a86405672f8e79043"},
-    {59, "c34a4e644f57c3e512f38ce114f179f6a885722f4e8c2621d50a8a3a25d4fa6b"},
-    {114, "1c111ccbd0ee8ecf8ed2dc47d6d63de736e9e07be19ca7a511647cc94d75a88d"},
-    {190, "0a964bf682e08246825313c36058907dccaacff3110f8dd4573993386c01fa24"},
-};
-
-TEST(SynthGoldenBlocks, EveryWordAsRecorded) {
-  ensureGlContext();
-  const RunSettings saved = runSettings;
-  runSettings.soundTextureSize = 128;
-  runSettings.samplesPerBlock = 128 * 128;
-  runSettings.mute = 0;
-  setUpSoundRenderer();
-  for (const GoldenBlock& golden : kGoldenBlocks) {
-    renderSoundBlock(golden.block);
-    const int16_t* words = sampleBuffer() + static_cast<size_t>(golden.block) * 128 * 128 * kSoundChannelCount;
-    EXPECT_EQ(pcmSha256Hex(words, 128 * 128 * kSoundChannelCount), golden.sha256) << "block " << golden.block;
+// The recorded words of `block`: little-endian signed 16-bit, interleaved stereo.
+std::vector<int16_t> recordedWords(int block) {
+  const std::string path = std::string(OMBREVALISSE_SYNTH_GOLDEN_DIR) + "/block_" + std::to_string(block) + ".s16";
+  std::vector<int16_t> words;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return words;
+  unsigned char bytes[2];
+  while (std::fread(bytes, 1, 2, file) == 2) {
+    words.push_back(static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | bytes[1] << 8)));
   }
-  runSettings = saved;
-  resetLoadProgress();
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  std::fclose(file);
+  return words;
 }
 
+class SynthGoldenBlocks : public testing::Test {
+ protected:
+  void SetUp() override {
+    ensureGlContext();
+    saved_ = runSettings;
+    runSettings.soundTextureSize = 128;
+    runSettings.samplesPerBlock = 128 * 128;
+    runSettings.mute = 0;
+  }
+  void TearDown() override {
+    runSettings = saved_;
+    resetLoadProgress();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  // The rendered block's words against the recording.
+  static PcmDifference renderAndCompare(int block) {
+    const std::vector<int16_t> recorded = recordedWords(block);
+    EXPECT_EQ(recorded.size(), kBlockWords) << "block " << block << " recording";
+    if (recorded.size() != kBlockWords) return PcmDifference{};
+    renderSoundBlock(block);
+    const int16_t* words = sampleBuffer() + static_cast<size_t>(block) * kBlockWords;
+    return comparePcm(words, recorded.data(), kBlockWords);
+  }
+
+  RunSettings saved_;
+};
+
 }  // namespace
+
+TEST_F(SynthGoldenBlocks, EveryWordWithinToleranceOfTheRecording) {
+  setUpSoundRenderer();
+  for (int block : kGoldenBlocks) {
+    const PcmDifference difference = renderAndCompare(block);
+    EXPECT_EQ(difference.compared, kBlockWords) << "block " << block;
+    EXPECT_TRUE(withinSoundTolerance(difference)) << "block " << block << ": " << describePcmDifference(difference);
+  }
+}
+
+TEST_F(SynthGoldenBlocks, AFaintChangeOfAVoiceIsBeyondTolerance) {
+  // The pad's second echo tap 2 % quieter (0.38 to 0.3724): a change one barely hears, but
+  // not the same sound, so the comparison must reject it.
+  std::string voices = embedded::synth_voices;
+  const std::string gains = "gains[4] = float[4](1., .38, .14, .055)";
+  const size_t at = voices.find(gains);
+  ASSERT_NE(at, std::string::npos);
+  voices.replace(at, gains.size(), "gains[4] = float[4](1., .3724, .14, .055)");
+  const std::string source = std::string(embedded::synth_globals) + embedded::synth_blocks + embedded::synth_sequence +
+                             voices + embedded::synth_driver;
+  setUpSoundRendererWithSource(songSynthesizerSource(source).c_str());
+  const PcmDifference difference = renderAndCompare(114);
+  EXPECT_EQ(difference.compared, kBlockWords);
+  EXPECT_FALSE(withinSoundTolerance(difference)) << describePcmDifference(difference);
+}

@@ -33,6 +33,8 @@ TEST(SoundtrackCommand, BadArgumentsGetUsageAndExitCode2) {
       {"--block"},
       {"--block", "512", "--out", "song.wav", "--loud"},
       {"--mute", "--mute", "--out", "song.wav"},
+      {"--block", "512", "--compare"},
+      {"--block", "512", "--mute"},
   };
   for (const auto& args : cases) {
     std::string joined;
@@ -40,9 +42,17 @@ TEST(SoundtrackCommand, BadArgumentsGetUsageAndExitCode2) {
     SCOPED_TRACE(joined);
     std::string err;
     EXPECT_EQ(runWith(args, &err), 2);
-    EXPECT_NE(err.find("usage: ombrevalisse-render soundtrack --block S [--mute] --out FILE.wav"), std::string::npos)
+    EXPECT_NE(err.find("usage: ombrevalisse-render soundtrack --block S [--mute] [--out FILE.wav]"), std::string::npos)
         << err;
   }
+}
+
+TEST(SoundtrackCommand, AReferenceThatCannotBeComparedIsSaidBeforeAnyRendering) {
+  // Both refused with exit code 1 before a GL context is made (no synthesis runs).
+  const std::string missing = testing::TempDir() + "soundtrack_command_missing.wav";
+  std::string err;
+  EXPECT_EQ(runWith({"--block", "512", "--compare", missing}, &err), 1);
+  EXPECT_NE(err.find("cannot open " + missing), std::string::npos) << err;
 }
 
 TEST(SoundtrackCommand, WritesTheSongsHundredSecondsUnlessAskedForTheWholeBuffer) {

@@ -1,6 +1,6 @@
 // `ombrevalisse-render soundtrack`: renders the soundtrack headless into a WAV file: the
 // song's 100 seconds, or with --whole-buffer the whole SampleBuffer (whose length depends on
-// the block size).
+// the block size); with --compare it measures the render against a reference recording.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,12 @@
 // frame of the SampleBuffer for that block side (4423680 to 5242880).
 int32_t soundtrackFrameCount(int blockSide, bool wholeBuffer);
 
+// The exit code of a --compare run whose render lies beyond the tolerance of its reference.
+inline constexpr int kBeyondToleranceExitCode = 3;
+
 // argv[0] is "soundtrack". Returns the process exit code: 0 on success, 2 for bad
-// arguments, 1 when no headless OpenGL is available or the file cannot be written, 128 plus
-// the signal's number when stopped by SIGINT or SIGTERM.
+// arguments, 1 when no headless OpenGL is available, the file cannot be written or the
+// reference cannot be read or holds other frames, 3 (kBeyondToleranceExitCode) when the
+// render lies beyond the tolerance of the reference, 128 plus the signal's number when
+// stopped by SIGINT or SIGTERM.
 int runSoundtrackCommand(int argc, char** argv);
