@@ -56,13 +56,12 @@ void FadingFeed::pause() {
   pausePosition = current.position;
 }
 
-void FadingFeed::resume(uint32_t position) {
+void FadingFeed::resume() {
   if (!currentPaused) return;
   currentPaused = false;
-  const uint32_t from = std::min(position, pausePosition);
-  if (from == current.position) return;  // it rises again from its present gain
+  if (pausePosition == current.position) return;  // it rises again from its present gain
   fadeOutCurrent();
-  current.position = from;
+  current.position = pausePosition;
 }
 
 void FadingFeed::cut() {

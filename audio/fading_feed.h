@@ -28,9 +28,9 @@ class FadingFeed {
   // Fades out from the next frame on, then gives silence.
   void pause();
 
-  // Fades in again from frame `position` of the current frames, or from where the pause
-  // began when that is earlier (the device's choice: where its listener stopped hearing).
-  void resume(uint32_t position);
+  // Fades in again from where the pause began (the sound before it goes on without a gap
+  // or a repeat, but for the few milliseconds of the fade-out).
+  void resume();
 
   // Fades out for good: silence from then on (a pause that no resume ends).
   void stop() { pause(); }

@@ -242,14 +242,14 @@ void pause() {
   SDL_UnlockAudioDevice(state.device);
 }
 
-// The sound goes on from the frame heard last, where the picture stands, so that a pause
-// loses nothing of the sound; the count continues from there once the frames after it are
-// heard, a delay after the next callback.
+// The sound goes on from where the pause's fade-out began, after the frames already handed
+// over; the count continues from where it stood once the frames after those are heard, a
+// delay after the next callback.
 void resume() {
   if (!state.paused) return;
   SDL_LockAudioDevice(state.device);
   SdlAudioState::Shared& shared = state.shared;
-  shared.feed.resume(state.reported);
+  shared.feed.resume();
   shared.chunkStart = shared.chunkEnd = shared.feed.position();
   shared.chunkTicks = SDL_GetPerformanceCounter();
   SDL_UnlockAudioDevice(state.device);

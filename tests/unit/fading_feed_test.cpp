@@ -43,7 +43,6 @@ int largestStep(const std::vector<int16_t>& s, bool fromSilence = true) {
 struct Event {
   uint32_t at;  // output frame before which the request is made
   char what;    // 'a'/'b': play A/B; 'A'/'B': seek to A/B; 'z' pause; 'r' resume; 's' stop
-  uint32_t resumeAt = 0;  // for 'r': the position asked for
 };
 
 // A stretch of the output that must hold `source` (0 silence, 1 A, 2 B) unchanged, its
@@ -74,7 +73,7 @@ std::vector<int16_t> run(const std::vector<Event>& events, uint32_t outputFrames
         case 'A': feed.seek(kA.data(), kSourceFrames); break;
         case 'B': feed.seek(kB.data(), kSourceFrames); break;
         case 'z': feed.pause(); break;
-        case 'r': feed.resume(e.resumeAt); break;
+        case 'r': feed.resume(); break;
         case 's': feed.stop(); break;
       }
     }
@@ -93,18 +92,15 @@ const Case kCases[] = {
     {"a pause fades out, then silence",
      {{0, 'a'}, {1000, 'z'}},
      {{F, 1000, 1, F}, {1000 + F, 6000, 0, 0}}},
-    {"a resume fades in from the position asked for",
-     {{0, 'a'}, {1000, 'z'}, {3000, 'r', 900}},
-     {{F, 1000, 1, F}, {1000 + F, 3000, 0, 0}, {3000 + F, 6000, 1, 900 + F}}},
-    {"a resume never goes past where the pause began",
-     {{0, 'a'}, {1000, 'z'}, {3000, 'r', 5000}},
-     {{1000 + F, 3000, 0, 0}, {3000 + F, 6000, 1, 1000 + F}}},
-    {"a resume at once, before the fade is over, goes on rising",
-     {{0, 'a'}, {1000, 'z'}, {1100, 'r', 1000}},
-     {{F, 1000, 1, F}}},
-    {"a resume at once that goes back crossfades",
-     {{0, 'a'}, {1000, 'z'}, {1100, 'r', 700}},
-     {{1100 + F, 6000, 1, 700 + F}}},
+    {"a resume fades in from where the pause began",
+     {{0, 'a'}, {1000, 'z'}, {3000, 'r'}},
+     {{F, 1000, 1, F}, {1000 + F, 3000, 0, 0}, {3000 + F, 6000, 1, 1000 + F}}},
+    {"a pause and a resume before any frame change nothing",
+     {{0, 'a'}, {1000, 'z'}, {1000, 'r'}},
+     {{F, 6000, 1, F}}},
+    {"a resume within the fade-out crossfades back to where the pause began",
+     {{0, 'a'}, {1000, 'z'}, {1100, 'r'}},
+     {{F, 1000, 1, F}, {1100 + F, 6000, 1, 1000 + F}}},
     {"a seek crossfades into the new place",
      {{0, 'a'}, {1000, 'B'}},
      {{F, 1000, 1, F}, {1000 + F, 6000, 2, F}}},
@@ -115,10 +111,10 @@ const Case kCases[] = {
      {{0, 'a'}, {3000, 'A'}},
      {{F, 3000, 1, F}, {3000 + F, 6000, 1, F}}},
     {"a seek while paused waits for the resume",
-     {{0, 'a'}, {1000, 'z'}, {2000, 'B'}, {3000, 'r', 0}},
+     {{0, 'a'}, {1000, 'z'}, {2000, 'B'}, {3000, 'r'}},
      {{1000 + F, 3000, 0, 0}, {3000 + F, 6000, 2, F}}},
     {"a seek while the pause still fades",
-     {{0, 'a'}, {1000, 'z'}, {1100, 'B'}, {3000, 'r', 0}},
+     {{0, 'a'}, {1000, 'z'}, {1100, 'B'}, {3000, 'r'}},
      {{1000 + F, 3000, 0, 0}, {3000 + F, 6000, 2, F}}},
     {"two seeks before any frame of the first",
      {{0, 'a'}, {1000, 'B'}, {1000, 'A'}},
@@ -130,7 +126,7 @@ const Case kCases[] = {
      {{0, 'a'}, {1000, 'B'}, {1100, 'z'}},
      {{1000 + F, 6000, 0, 0}}},
     {"a pause within the fade-in of the start",
-     {{0, 'a'}, {100, 'z'}, {2000, 'r', 100}},
+     {{0, 'a'}, {100, 'z'}, {2000, 'r'}},
      {{100 + F, 2000, 0, 0}, {2000 + F, 6000, 1, 100 + F}}},
     {"a stop fades out for good",
      {{0, 'a'}, {2500, 's'}},
