@@ -18,49 +18,7 @@ begin_session /tmp/ombrevalisse-sound-restart-e2e.XXXXXX
 unset SDL_AUDIODRIVER
 export NO_AT_BRIDGE=1 GDK_BACKEND=x11
 
-# ---- The launcher: 640 x 480, "1x (None)", the second block size, the Fractal scene -------
-
-screenshot() {
-  if [ "${2:-}" = launcher ]; then
-    save_screenshot "$1" -window root -crop 300x360+200+200 +repage
-  else
-    save_screenshot "$1" -window root
-  fi
-}
-launcher_shot() { screenshot "$1" launcher; }
-settle_launcher() { shot_until_still 10 launcher_shot settled || fail "the launcher did not settle after input"; }
-click() { xdotool mousemove --window "$launcher" $1 click 1; settle_launcher; }
-choose() {
-  local arrow=$1 key=$2 count=$3 i
-  click "$arrow"
-  for i in $(seq "$count"); do xdotool key "$key"; done
-  xdotool key Return
-  settle_launcher
-}
-
-wait_for_launcher() {
-  local i id
-  for i in $(seq 300); do
-    id=$(xdotool search --name '^Ombrevalisse/Quarzel$' 2>/dev/null | head -1)
-    if [ -n "$id" ]; then
-      launcher=$id
-      shot_until_still 30 launcher_shot launcher || fail "the launcher did not finish drawing"
-      return
-    fi
-    demo_alive || fail "the process ended before its launcher appeared (see $out/demo.log)"
-    sleep 0.2
-  done
-  fail "the launcher window did not appear"
-}
-
-start_fractal_run() {
-  choose "265 22" Down 6   # 640*480
-  choose "265 72" Up 5     # 1x (None)
-  choose "265 102" Down 1  # the second sound block size
-  choose "265 132" Down 2  # Fractal, from 70 s
-  click "230 270"          # Offend!
-  note "pressed Offend!"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/sound_run_helpers.sh"
 
 # ---- The run -----------------------------------------------------------------------------
 
@@ -68,7 +26,7 @@ start_display 1024x768x24
 start_audio_server
 start_demo
 wait_for_launcher
-start_fractal_run
+start_small_run 2
 wait_for_sound correlated
 wait_for_recorded_seconds 3  # the Fractal part plays a while with its first server
 kill_audio_server
