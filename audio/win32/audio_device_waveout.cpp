@@ -9,8 +9,8 @@
 // opened): each block written is recorded with the part of the current frames it holds, so
 // the position says how far into them the listener is.
 //
-// A device that fails (its driver or endpoint went away) is opened again every second;
-// playback then seeks it to the picture's time.
+// A device that fails or stops moving on (its driver or endpoint went away) is opened again
+// every second; once it plays, playback seeks it to the picture's time.
 #include "audio/win32/audio_device_waveout.h"
 
 #include <windows.h>
@@ -34,6 +34,9 @@ constexpr int kBlockCount = 6;
 // device is playing is always among them.
 constexpr int kRecordCount = 16;
 constexpr DWORD kReopenIntervalMs = 1000;
+// A position standing this long is a lost device (shorter than playback's own 2 s wait for
+// a count, so the viewer reads that the sound is lost, not that the device stalled).
+constexpr DWORD kStandingLimitMs = 1500;
 constexpr DWORD kEndFadeWaitMs = 500;
 
 struct Block {
@@ -75,6 +78,8 @@ struct WaveOutState {
   bool lost = false;            // closed after a failure; opened again every second
   bool back = false;            // opened again since playback last asked
   DWORD lastReopenTry = 0;
+  uint64_t lastPosition = 0;    // the device's position when it last moved
+  DWORD lastMoveAt = 0;
   uint64_t silentFromOutput = 0;  // output frame from which a stop's fade-out is over
 };
 
@@ -219,6 +224,7 @@ bool openDevice() {
 void playFrames(const int16_t* frames, uint32_t frameCount) {
   EnterCriticalSection(&state.lock);
   state.paused = false;
+  state.lastMoveAt = GetTickCount();
   state.feed.play(frames, frameCount);
   startSpan(0);
   LeaveCriticalSection(&state.lock);
@@ -267,26 +273,52 @@ void resumeDevice() {
   SetEvent(state.blockDone);
 }
 
-// Closes a device that refused a block, and opens one again once a second. Under the lock.
+// Notices a device that is gone: it refused a block, cannot say its position, or its position
+// stood still for kStandingLimitMs (the stream always plays, silence included, so a healthy
+// device always moves on). Then it is closed and, once a second, opened again on trial: it is
+// back once its position moves, and closed again if it does not. Under the lock.
 void watchDevice() {
+  const DWORD now = GetTickCount();
+  uint64_t played = 0;
   if (!state.lost) {
-    uint64_t played = 0;
-    if (!state.writeFailed && playedOutput(&played)) return;
+    if (!state.writeFailed && playedOutput(&played)) {
+      if (played != state.lastPosition) {
+        state.lastPosition = played;
+        state.lastMoveAt = now;
+        return;
+      }
+      if (now - state.lastMoveAt < kStandingLimitMs) return;
+    }
     closeWave();
     state.writeFailed = false;
     state.lost = true;
     state.back = false;
-    state.lastReopenTry = GetTickCount();
+    state.lastReopenTry = now;
     return;
   }
-  if (GetTickCount() - state.lastReopenTry < kReopenIntervalMs) return;
-  state.lastReopenTry = GetTickCount();
-  if (!openWave()) return;
-  // The new stream starts from silence: nothing of the old sound is left to fade.
+  if (state.device != nullptr) {  // on trial
+    if (!state.writeFailed && playedOutput(&played) && played > 0) {
+      state.lost = false;
+      state.back = true;
+      state.lastPosition = played;
+      state.lastMoveAt = now;
+      // Silent until playback seeks it to the picture's time, which follows at once.
+      if (!state.paused) state.feed.resume();
+      return;
+    }
+    if (!state.writeFailed && now - state.lastReopenTry < kStandingLimitMs) return;
+    closeWave();
+    state.writeFailed = false;
+    state.lastReopenTry = now;
+    return;
+  }
+  if (now - state.lastReopenTry < kReopenIntervalMs) return;
+  state.lastReopenTry = now;
+  // The new stream starts from silence, and stays silent while on trial.
+  state.feed.pause();
   state.feed.cut();
+  if (!openWave()) return;
   startSpan(0);
-  state.lost = false;
-  state.back = true;
 }
 
 uint32_t framesPlayed() {
