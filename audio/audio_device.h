@@ -5,6 +5,12 @@
 
 #include <cstdint>
 
+enum class AudioOutputState {
+  kPlaying,  // the device plays (or stands paused)
+  kLost,     // the output is gone; the device tries to get it back
+  kBack,     // the output came back since the last question: it needs a place to play from
+};
+
 struct AudioDevice {
   // Opens the output, not yet playing; false when no device can be had.
   bool (*open)();
@@ -23,4 +29,9 @@ struct AudioDevice {
 
   // Frames played since the last play; stands still while paused.
   uint32_t (*framesPlayed)();
+
+  // How the output stands, asked after framesPlayed (nullptr: a device that is never lost).
+  // A lost device (its sound server went away) is tried again by the device itself; once it
+  // is back, playback seeks it to the picture's time.
+  AudioOutputState (*outputState)() = nullptr;
 };

@@ -54,8 +54,11 @@ double clockFromFrames(uint32_t framesPlayed, double startOffset);
 
 // State for tests and diagnostics.
 bool playbackPaused();
-// True when no device opened, or when the device's count stood still for 2 s while it
-// played unpaused (the device was lost): the fallback clock then goes on from there.
+// True when no device opened, when the device says its output is lost, or when the
+// device's count stood still while it played unpaused: for 2 s after it had moved, or for
+// 10 s from a play, seek or resume without ever moving (a slow start is no stall). The
+// fallback clock then goes on from there; a lost device that comes back is sought to the
+// fallback clock's time and carries the picture again once it counts.
 bool playbackUsesFallbackClock();
 double playbackStartOffset();
 double playbackEndTime();

@@ -12,14 +12,19 @@
 
 namespace {
 
+std::atomic<void (*)()> beforeEnd{nullptr};
 std::atomic<void (*)()> endHook{nullptr};
 
 }  // namespace
 
+void setBeforeProcessEnd(void (*hook)()) { beforeEnd.store(hook); }
+
 void setProcessEndHook(void (*hook)()) { endHook.store(hook); }
 
 void endProcess(int code) {
-  // Taken, not read: an ending that starts while the hook runs does not run it again.
+  // Each hook is taken, not read: an ending that starts while a hook runs (or from within it)
+  // does not run that hook again. The sound fades out first, then the desktop gets its mode.
+  if (void (*hook)() = beforeEnd.exchange(nullptr)) hook();
   if (void (*hook)() = endHook.exchange(nullptr)) hook();
   std::fflush(nullptr);
   if constexpr (OMBREVALISSE_END_THROUGH_EXIT != 0) {

@@ -2,10 +2,14 @@
 #pragma once
 
 // Flushes the standard streams and ends the process with `code`, releasing nothing first
-// (no device close, no context deletion) but what the end hook gives back. A sanitizer build
+// (no device close, no context deletion) but what the two hooks below give back. A sanitizer build
 // ends through the normal exit path instead, so that its leak check runs.
 [[noreturn]] void endProcess(int code);
 
+// Runs `hook` first, once, whenever endProcess ends the process (the sound device fades its
+// sound out there, so that the end is no click); nullptr removes it.
+void setBeforeProcessEnd(void (*hook)());
+
 // Work every ending must do before the process goes (a backend gives the desktop its display
-// mode back): endProcess runs `hook` first, once. Null removes it.
+// mode back): endProcess runs `hook` once, after the sound's hook. Null removes it.
 void setProcessEndHook(void (*hook)());

@@ -171,30 +171,35 @@ constexpr Note kPattern6[] = {
     sixteenth(58, 1, 23), sixteenth(60, 1, 20), sixteenth(61, 1, 17), sixteenth(62, 1, 14),
 };
 
-// Pattern 7: the bass riff, E pedal with octave jumps, down through A and F, ending on a
-// D-to-B leap that leads back to E.
+// Pattern 7: the bass riff in octave jumps, one chord tone per bar under the held notes
+// above it (the pad's E and B, the bells' E, the melody): bar 1 E, then B and G# of the E
+// chord where the melody's opening leans on F; bar 2 A under the melody's F-A-C, then E,
+// D and B; bar 3 A in octaves, then B; bar 4 A in octaves, ending on a D-to-B leap that
+// leads back to E.
+// No note stands a semitone from a held note above it for more than a sixteenth.
 constexpr double kBassVelocity = 4.0;
 constexpr Note kPattern7[] = {
     sixteenth(0, 3, 4, kBassVelocity),  sixteenth(4, 2, 16, kBassVelocity),
-    sixteenth(8, 3, 4, kBassVelocity),  sixteenth(12, 2, 5, kBassVelocity),
-    sixteenth(16, 3, 4, kBassVelocity), sixteenth(20, 2, 16, kBassVelocity),
+    sixteenth(8, 3, 11, kBassVelocity), sixteenth(12, 2, 8, kBassVelocity),
+    sixteenth(16, 3, 9, kBassVelocity), sixteenth(20, 2, 16, kBassVelocity),
     sixteenth(24, 2, 14, kBassVelocity), sixteenth(28, 2, 11, kBassVelocity),
     sixteenth(32, 3, 9, kBassVelocity), sixteenth(36, 2, 21, kBassVelocity),
-    sixteenth(40, 3, 9, kBassVelocity), sixteenth(44, 2, 8, kBassVelocity),
-    sixteenth(48, 3, 5, kBassVelocity), sixteenth(52, 2, 17, kBassVelocity),
+    sixteenth(40, 3, 9, kBassVelocity), sixteenth(44, 2, 11, kBassVelocity),
+    sixteenth(48, 3, 9, kBassVelocity), sixteenth(52, 2, 21, kBassVelocity),
     sixteenth(56, 3, 2, kBassVelocity), sixteenth(60, 3, 23, kBassVelocity),
 };
 
-// Pattern 13: the same riff with a faster ending from 3.375 bars on: C, C, B, B.
+// Pattern 13: the same riff with a faster ending from 3.375 bars on: E, C, B, B (the C
+// under the melody's closing A and C, the B its leading tone back to E).
 constexpr Note kPattern13[] = {
     sixteenth(0, 3, 4, kBassVelocity),  sixteenth(4, 2, 16, kBassVelocity),
-    sixteenth(8, 3, 4, kBassVelocity),  sixteenth(12, 2, 5, kBassVelocity),
-    sixteenth(16, 3, 4, kBassVelocity), sixteenth(20, 2, 16, kBassVelocity),
+    sixteenth(8, 3, 11, kBassVelocity), sixteenth(12, 2, 8, kBassVelocity),
+    sixteenth(16, 3, 9, kBassVelocity), sixteenth(20, 2, 16, kBassVelocity),
     sixteenth(24, 2, 14, kBassVelocity), sixteenth(28, 2, 11, kBassVelocity),
     sixteenth(32, 3, 9, kBassVelocity), sixteenth(36, 2, 21, kBassVelocity),
-    sixteenth(40, 3, 9, kBassVelocity), sixteenth(44, 2, 8, kBassVelocity),
-    sixteenth(48, 3, 5, kBassVelocity), sixteenth(52, 2, 17, kBassVelocity),
-    sixteenth(54, 2, 0, kBassVelocity), sixteenth(56, 2, 12, kBassVelocity),
+    sixteenth(40, 3, 9, kBassVelocity), sixteenth(44, 2, 11, kBassVelocity),
+    sixteenth(48, 3, 9, kBassVelocity), sixteenth(52, 2, 21, kBassVelocity),
+    sixteenth(54, 2, 4, kBassVelocity), sixteenth(56, 2, 0, kBassVelocity),
     sixteenth(60, 1, 11, kBassVelocity), sixteenth(62, 1, 23, kBassVelocity),
 };
 

@@ -16,6 +16,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p tests/gl/synth_golden
 # A block of 128 x 128 frames is 65536 bytes; the WAV header is 44 bytes.
 for block in 38 59 114 190; do
-  tail -c +$((44 + block * 65536 + 1)) "$work/song.wav" | head -c 65536 > "tests/gl/synth_golden/block_$block.s16"
+  # tail reads all that head gives it: no early close, so no broken pipe under pipefail.
+  head -c $((44 + (block + 1) * 65536)) "$work/song.wav" | tail -c 65536 > "tests/gl/synth_golden/block_$block.s16"
 done
 echo "record-synth-golden: blocks 38, 59, 114 and 190 written to tests/gl/synth_golden"

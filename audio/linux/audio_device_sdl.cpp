@@ -1,68 +1,91 @@
 // The audio output on Linux: an SDL2 audio device at 44100 Hz, signed 16-bit, stereo, fed
-// from the sample buffer by SDL's audio callback. The played count is the count of frames
-// heard: the frames the callback has handed over, moved on in real time between two
-// callbacks, less what SDL and the sound server still hold before the frames are heard.
-// With PulseAudio the server says how much that is; otherwise it is taken as one device
-// buffer.
+// from the sample buffer by SDL's audio callback through a fading feed, so that a start, a
+// pause, a resume, a seek and the end of the run ramp over a few milliseconds instead of
+// cutting the waveform. The device runs from its open to the end of the process; a pause
+// is the feed's fade-out and then silence.
+//
+// The played count is the count of frames heard: the frames the callback has handed over,
+// moved on in real time between two callbacks, less what SDL and the sound server still
+// hold before the frames are heard. With PulseAudio the server says how much that is;
+// otherwise it is taken as one device buffer.
+//
+// When the output goes away (the sound server ended or was restarted) the device is opened
+// again every second; playback then seeks it to the picture's time, and says when the sound
+// is lost and when it is back.
 #include "audio/linux/audio_device_sdl.h"
-
-#include "audio/sound_format.h"
 
 #include <SDL.h>
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "audio/fading_feed.h"
 #include "audio/linux/pulse_latency.h"
+#include "audio/sound_format.h"
+#include "base/process_exit.h"
 
 namespace {
 
 constexpr int kRate = kSoundSampleRate;
 constexpr int kChannels = kSoundChannelCount;
+
+// The device buffer: 4096 frames, 93 ms. The callback thread may be kept from running for
+// most of that on a machine whose cores are all busy drawing, and the sound still has no
+// gap; the clock subtracts what is held, so the picture stays in step with the sound.
+constexpr Uint16 kBufferFrames = 4096;
+
 constexpr double kLatencyRequestInterval = 0.25;  // seconds between two questions to the server
+constexpr double kReopenInterval = 1.0;           // seconds between two tries to get the output back
+// The callback runs once a buffer even while paused (it gives silence then); none for this
+// long means the output is gone, whether or not SDL has said so.
+constexpr double kSilentCallbackSeconds = 2.0;
+// The end of the run waits at most this long for its fade-out to be heard.
+constexpr double kEndFadeWaitSeconds = 0.5;
 
-SDL_AudioDeviceID device = 0;
-
-// Shared with the callback thread and the server connection's thread; guarded by
-// SDL_LockAudioDevice.
-const int16_t* source = nullptr;  // the frames being played
-uint32_t sourceFrames = 0;
-uint32_t handedFrames = 0;   // frames of the source given to the device so far
-uint32_t chunkStart = 0;     // handed count before the latest callback (or the resume point)
-uint32_t chunkEnd = 0;       // handed count after it
-Uint64 chunkTicks = 0;       // performance counter at that callback (or at the resume)
-double heldFrames = 0.0;     // frames handed over but not heard yet, at a callback
-
-// The latest measurements of heldFrames; their median is used, so that one late answer
-// does not move the clock.
+// The latest measurements of what the server holds; their median is used, so that one late
+// answer does not move the clock.
 constexpr int kHeldSamples = 9;
-double heldSamples[kHeldSamples] = {};
-int heldSampleCount = 0;
-int heldSampleNext = 0;
 
-// Main thread only.
-bool paused = false;
-bool serverReportsLatency = false;
-Uint64 lastLatencyRequest = 0;
-uint32_t reported = 0;  // last count returned; the count never goes back
+struct SdlAudioState {
+  SDL_AudioDeviceID device = 0;
+
+  // Shared with the callback thread and the server connection's thread; guarded by
+  // SDL_LockAudioDevice.
+  struct Shared {
+    FadingFeed feed;
+    uint32_t chunkStart = 0;  // feed position before the latest callback (or the resume point)
+    uint32_t chunkEnd = 0;    // feed position after it
+    Uint64 chunkTicks = 0;    // performance counter at that callback (or at the resume)
+    Uint64 silencedTicks = 0;  // at the callback in which the feed fell silent
+    double heldFrames = 0.0;  // frames handed over but not heard yet, at a callback
+    double heldSamples[kHeldSamples] = {};
+    int heldSampleCount = 0;
+    int heldSampleNext = 0;
+  } shared;
+
+  // Main thread only.
+  bool paused = false;
+  bool serverReportsLatency = false;
+  Uint64 lastLatencyRequest = 0;
+  uint32_t reported = 0;  // last count returned; the count never goes back
+  bool lost = false;      // the output went away; reopened every kReopenInterval
+  bool back = false;      // reopened since playback last asked
+  Uint64 lastReopenTry = 0;
+};
+
+SdlAudioState state;
 
 void SDLCALL fillAudio(void*, Uint8* stream, int length) {
   const uint32_t wanted = static_cast<uint32_t>(length) / (kChannels * sizeof(int16_t));
-  const uint32_t left = sourceFrames - handedFrames;
-  const uint32_t frames = std::min(wanted, left);
-  if (frames > 0) {
-    std::memcpy(stream, source + static_cast<size_t>(handedFrames) * kChannels,
-                static_cast<size_t>(frames) * kChannels * sizeof(int16_t));
-  }
-  std::memset(stream + static_cast<size_t>(frames) * kChannels * sizeof(int16_t), 0,
-              static_cast<size_t>(wanted - frames) * kChannels * sizeof(int16_t));
-  chunkStart = handedFrames;
-  handedFrames += frames;
-  chunkEnd = handedFrames;
-  chunkTicks = SDL_GetPerformanceCounter();
+  SdlAudioState::Shared& shared = state.shared;
+  const bool wasSilent = shared.feed.silent();
+  shared.chunkStart = shared.feed.position();
+  shared.feed.fill(reinterpret_cast<int16_t*>(stream), wanted);
+  shared.chunkEnd = shared.feed.position();
+  shared.chunkTicks = SDL_GetPerformanceCounter();
+  if (!wasSilent && shared.feed.silent()) shared.silencedTicks = shared.chunkTicks;
 }
 
 double secondsSince(Uint64 ticks) {
@@ -71,113 +94,209 @@ double secondsSince(Uint64 ticks) {
 
 // Frames of the latest chunk that have left SDL's hands since its callback (at most all).
 double movedFrames() {
-  return std::min(secondsSince(chunkTicks) * kRate, static_cast<double>(chunkEnd - chunkStart));
+  const SdlAudioState::Shared& shared = state.shared;
+  return std::min(secondsSince(shared.chunkTicks) * kRate,
+                  static_cast<double>(shared.chunkEnd - shared.chunkStart));
 }
 
 // The server's answer: it still holds `seconds` of this process's sound. What it holds
 // beyond the part of the latest chunk that has not yet moved on is the delay from a
 // callback to the hearing of its first frame.
 void onServerLatency(double seconds) {
-  SDL_LockAudioDevice(device);
-  const double unmoved = static_cast<double>(chunkEnd - chunkStart) - movedFrames();
-  heldSamples[heldSampleNext] = std::max(0.0, seconds * kRate - unmoved);
-  heldSampleNext = (heldSampleNext + 1) % kHeldSamples;
-  heldSampleCount = std::min(heldSampleCount + 1, kHeldSamples);
+  SDL_LockAudioDevice(state.device);
+  SdlAudioState::Shared& shared = state.shared;
+  const double unmoved = static_cast<double>(shared.chunkEnd - shared.chunkStart) - movedFrames();
+  shared.heldSamples[shared.heldSampleNext] = std::max(0.0, seconds * kRate - unmoved);
+  shared.heldSampleNext = (shared.heldSampleNext + 1) % kHeldSamples;
+  shared.heldSampleCount = std::min(shared.heldSampleCount + 1, kHeldSamples);
   double sorted[kHeldSamples];
-  std::copy(heldSamples, heldSamples + heldSampleCount, sorted);
-  std::nth_element(sorted, sorted + heldSampleCount / 2, sorted + heldSampleCount);
-  heldFrames = sorted[heldSampleCount / 2];
-  SDL_UnlockAudioDevice(device);
+  std::copy(shared.heldSamples, shared.heldSamples + shared.heldSampleCount, sorted);
+  std::nth_element(sorted, sorted + shared.heldSampleCount / 2, sorted + shared.heldSampleCount);
+  shared.heldFrames = sorted[shared.heldSampleCount / 2];
+  SDL_UnlockAudioDevice(state.device);
 }
 
 // ALSA's own reports of a missing card or an unknown device: the one line below says what
 // the viewer needs to know.
 void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
-bool openDevice() {
-  // SDL loads the same ALSA library, so the handler holds for its tries too.
-  snd_lib_error_set_handler(ignoreAlsaMessage);
+// Opens SDL's audio and the device, running from now on (silent until a play); on failure
+// returns SDL's reason. The feed is left as it is.
+bool openOutput(std::string* reason) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "No audio output (%s): the production plays silently.\n", SDL_GetError());
+    *reason = std::string("No audio output (") + SDL_GetError() + ")";
     return false;
   }
   SDL_AudioSpec wanted = {};
   wanted.freq = kRate;
   wanted.format = AUDIO_S16SYS;
   wanted.channels = kChannels;
-  wanted.samples = 1024;
+  wanted.samples = kBufferFrames;
   wanted.callback = fillAudio;
   SDL_AudioSpec obtained = {};
   // No changes allowed: SDL converts to whatever the hardware takes.
-  device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-  if (device == 0) {
-    std::fprintf(stderr, "No audio device (%s): the production plays silently.\n", SDL_GetError());
+  state.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  if (state.device == 0) {
+    *reason = std::string("No audio device (") + SDL_GetError() + ")";
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   // Until the server answers (or without a server that does): one device buffer.
-  heldFrames = obtained.samples;
+  state.shared.heldFrames = obtained.samples;
+  state.shared.heldSampleCount = 0;
+  state.shared.heldSampleNext = 0;
+  state.shared.chunkTicks = SDL_GetPerformanceCounter();
   const char* driver = SDL_GetCurrentAudioDriver();
-  serverReportsLatency = driver != nullptr && std::string(driver) == "pulseaudio" && startPulseLatencyWatch();
-  return true;  // SDL opens devices paused: idle until play
+  state.serverReportsLatency =
+      driver != nullptr && std::string(driver) == "pulseaudio" && startPulseLatencyWatch();
+  SDL_PauseAudioDevice(state.device, 0);  // SDL opens devices paused
+  return true;
 }
 
-// Starts the callback on `frames` from their first one; the count starts again from 0.
-void setSource(const int16_t* frames, uint32_t frameCount) {
-  SDL_LockAudioDevice(device);
-  source = frames;
-  sourceFrames = frames != nullptr ? frameCount : 0;
-  handedFrames = chunkStart = chunkEnd = 0;
-  chunkTicks = SDL_GetPerformanceCounter();
-  SDL_UnlockAudioDevice(device);
-  reported = 0;
+void closeOutput() {
+  if (state.serverReportsLatency) stopPulseLatencyWatch();
+  state.serverReportsLatency = false;
+  SDL_CloseAudioDevice(state.device);
+  state.device = 0;
+  // A fresh start of SDL's audio makes a fresh connection to a new sound server.
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// The end of the run: the sound fades out, and the process waits (a moment at most) until
+// the fade has been heard, since the server drops what a process leaves unplayed.
+void fadeOutBeforeEnd() {
+  if (state.device == 0 || state.lost) return;
+  const Uint64 start = SDL_GetPerformanceCounter();
+  SDL_LockAudioDevice(state.device);
+  const bool wasSilent = state.shared.feed.silent();
+  state.shared.feed.stop();
+  SDL_UnlockAudioDevice(state.device);
+  if (wasSilent) return;  // paused: nothing sounds
+  while (secondsSince(start) < kEndFadeWaitSeconds) {
+    SDL_LockAudioDevice(state.device);
+    const SdlAudioState::Shared& shared = state.shared;
+    const bool heard = shared.feed.silent() && shared.silencedTicks > start &&
+                       secondsSince(shared.silencedTicks) * kRate >= shared.heldFrames + kFadeFrames;
+    SDL_UnlockAudioDevice(state.device);
+    if (heard) return;
+    SDL_Delay(5);
+  }
+}
+
+bool openDevice() {
+  // SDL loads the same ALSA library, so the handler holds for its tries too.
+  snd_lib_error_set_handler(ignoreAlsaMessage);
+  std::string reason;
+  if (!openOutput(&reason)) {
+    std::fprintf(stderr, "%s: the production plays silently.\n", reason.c_str());
+    return false;
+  }
+  setBeforeProcessEnd(fadeOutBeforeEnd);
+  return true;
+}
+
+// Starts the feed on `frames` from their first one (playing, or taken up while paused);
+// the count starts again from 0.
+void setSource(const int16_t* frames, uint32_t frameCount, bool play) {
+  SDL_LockAudioDevice(state.device);
+  SdlAudioState::Shared& shared = state.shared;
+  if (play) {
+    shared.feed.play(frames, frameCount);
+  } else {
+    shared.feed.seek(frames, frameCount);
+  }
+  shared.chunkStart = shared.chunkEnd = 0;
+  shared.chunkTicks = SDL_GetPerformanceCounter();
+  SDL_UnlockAudioDevice(state.device);
+  state.reported = 0;
 }
 
 void play(const int16_t* frames, uint32_t frameCount) {
-  SDL_PauseAudioDevice(device, 1);
-  setSource(frames, frameCount);
-  paused = false;
-  SDL_PauseAudioDevice(device, 0);
+  state.paused = false;
+  setSource(frames, frameCount, true);
 }
 
-// The next callback reads from the new position; what the device still holds of the old
-// one plays out first, and the count stays at 0 until the new frames are heard.
-void seek(const int16_t* frames, uint32_t frameCount) { setSource(frames, frameCount); }
+// The next callback crossfades into the new position; what the device still holds of the
+// old one plays out first, and the count stays at 0 until the new frames are heard.
+void seek(const int16_t* frames, uint32_t frameCount) { setSource(frames, frameCount, false); }
 
 uint32_t estimate() {
-  if (serverReportsLatency && secondsSince(lastLatencyRequest) >= kLatencyRequestInterval) {
-    lastLatencyRequest = SDL_GetPerformanceCounter();
+  if (state.serverReportsLatency && secondsSince(state.lastLatencyRequest) >= kLatencyRequestInterval) {
+    state.lastLatencyRequest = SDL_GetPerformanceCounter();
     requestPulseLatency(onServerLatency);
   }
-  SDL_LockAudioDevice(device);
-  const double heard = static_cast<double>(chunkStart) + movedFrames() - heldFrames;
-  SDL_UnlockAudioDevice(device);
+  SDL_LockAudioDevice(state.device);
+  const double heard = static_cast<double>(state.shared.chunkStart) + movedFrames() - state.shared.heldFrames;
+  SDL_UnlockAudioDevice(state.device);
   const uint32_t count = heard > 0.0 ? static_cast<uint32_t>(heard) : 0u;
-  reported = std::max(reported, count);
-  return reported;
+  state.reported = std::max(state.reported, count);
+  return state.reported;
 }
 
 void pause() {
-  if (paused) return;
-  estimate();  // the count stands at this value while paused
-  paused = true;
-  SDL_PauseAudioDevice(device, 1);
+  if (state.paused) return;
+  if (!state.lost) estimate();  // the count stands at this value while paused
+  state.paused = true;
+  SDL_LockAudioDevice(state.device);
+  state.shared.feed.pause();
+  SDL_UnlockAudioDevice(state.device);
 }
 
+// The sound goes on from where the pause's fade-out began, after the frames already handed
+// over; the count continues from where it stood once the frames after those are heard, a
+// delay after the next callback.
 void resume() {
-  if (!paused) return;
-  // The frames after the handed ones are heard a delay after the next callback, which
-  // continues the count from where it stood.
-  SDL_LockAudioDevice(device);
-  chunkStart = chunkEnd = handedFrames;
-  chunkTicks = SDL_GetPerformanceCounter();
-  SDL_UnlockAudioDevice(device);
-  paused = false;
-  SDL_PauseAudioDevice(device, 0);
+  if (!state.paused) return;
+  SDL_LockAudioDevice(state.device);
+  SdlAudioState::Shared& shared = state.shared;
+  shared.feed.resume();
+  shared.chunkStart = shared.chunkEnd = shared.feed.position();
+  shared.chunkTicks = SDL_GetPerformanceCounter();
+  SDL_UnlockAudioDevice(state.device);
+  state.paused = false;
 }
 
-uint32_t framesPlayed() { return paused ? reported : estimate(); }
+// Notices a device that went away, and tries to get it back once a kReopenInterval.
+void watchOutput() {
+  if (!state.lost) {
+    SDL_LockAudioDevice(state.device);
+    const bool silentCallback = secondsSince(state.shared.chunkTicks) > kSilentCallbackSeconds;
+    SDL_UnlockAudioDevice(state.device);
+    if (SDL_GetAudioDeviceStatus(state.device) != SDL_AUDIO_STOPPED && !silentCallback) return;
+    state.lost = true;
+    state.back = false;
+    state.lastReopenTry = SDL_GetPerformanceCounter();
+    closeOutput();  // playback says so
+    return;
+  }
+  if (secondsSince(state.lastReopenTry) < kReopenInterval) return;
+  state.lastReopenTry = SDL_GetPerformanceCounter();
+  std::string reason;
+  if (!openOutput(&reason)) return;
+  // The new output starts from silence: nothing of the old sound is left to fade.
+  SDL_LockAudioDevice(state.device);
+  state.shared.feed.cut();
+  SDL_UnlockAudioDevice(state.device);
+  state.lost = false;
+  state.back = true;
+}
 
-const AudioDevice kSdlAudioDevice = {openDevice, play, seek, pause, resume, framesPlayed};
+uint32_t framesPlayed() {
+  watchOutput();
+  if (state.lost) return state.reported;
+  return state.paused ? state.reported : estimate();
+}
+
+AudioOutputState outputState() {
+  if (state.lost) return AudioOutputState::kLost;
+  if (state.back) {
+    state.back = false;
+    return AudioOutputState::kBack;
+  }
+  return AudioOutputState::kPlaying;
+}
+
+const AudioDevice kSdlAudioDevice = {openDevice, play, seek, pause, resume, framesPlayed, outputState};
 
 }  // namespace
 

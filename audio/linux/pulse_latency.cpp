@@ -57,12 +57,19 @@ bool startPulseLatencyWatch() {
   pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Ombrevalisse latency");
   context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(mainloop), nullptr, properties);
   pa_proplist_free(properties);
-  if (context == nullptr) return false;
+  if (context == nullptr) {
+    stopPulseLatencyWatch();
+    return false;
+  }
   pa_context_set_state_callback(context, onContextState, nullptr);
-  if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
+  if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+    stopPulseLatencyWatch();
+    return false;
+  }
   pa_threaded_mainloop_lock(mainloop);
   if (pa_threaded_mainloop_start(mainloop) < 0) {
     pa_threaded_mainloop_unlock(mainloop);
+    stopPulseLatencyWatch();
     return false;
   }
   pa_context_state_t state;
@@ -72,9 +79,21 @@ bool startPulseLatencyWatch() {
   pa_threaded_mainloop_unlock(mainloop);
   if (state == PA_CONTEXT_READY) return true;
   // No server: the connection's thread has nothing to do.
-  pa_threaded_mainloop_stop(mainloop);
-  context = nullptr;
+  stopPulseLatencyWatch();
   return false;
+}
+
+void stopPulseLatencyWatch() {
+  if (mainloop == nullptr) return;
+  pa_threaded_mainloop_stop(mainloop);
+  if (context != nullptr) {
+    pa_context_disconnect(context);
+    pa_context_unref(context);
+    context = nullptr;
+  }
+  pa_threaded_mainloop_free(mainloop);
+  mainloop = nullptr;
+  awaiting = false;
 }
 
 void requestPulseLatency(void (*onLatency)(double seconds)) {

@@ -8,6 +8,7 @@
 //   e2e_check onset --recording FILE.s16 --match exact|correlated
 //   e2e_check compare-sound --recording FILE.s16 --reference FILE.s16 --match exact|correlated
 //             [--pause S]
+//   e2e_check sound-edges --recording FILE.s16 [--limit DBFS]
 //   e2e_check compare-seeks --recording FILE.s16 --reference FILE.s16 --start T --events E,...
 //   e2e_check grab-screen --out FILE.rgb
 //   e2e_check sync-offset --recording FILE.s16 --reference FILE.s16 --start T
@@ -46,7 +47,7 @@ constexpr Command kCommands[] = {
     {"match-loading", matchLoadingCommand}, {"match-frame", matchFrameCommand},
     {"count-tones", countTonesCommand},     {"box-colour", boxColourCommand},
     {"compare-seeks", compareSeeksCommand}, {"grab-screen", grabScreenCommand},
-    {"sync-offset", syncOffsetCommand},
+    {"sync-offset", syncOffsetCommand},     {"sound-edges", soundEdgesCommand},
 };
 
 }  // namespace

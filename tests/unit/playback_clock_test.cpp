@@ -19,6 +19,7 @@ struct FakeDevice {
   std::vector<char> calls;  // 'o'pen, 'p'lay, 's'eek, 'z' pause, 'r'esume
   uint32_t frames = 0;
   bool paused = false;
+  AudioOutputState output = AudioOutputState::kPlaying;
 };
 
 FakeDevice fake;
@@ -52,6 +53,11 @@ const AudioDevice kFakeDevice = {
       fake.paused = false;
     },
     [] { return fake.frames; },
+    [] {
+      const AudioOutputState output = fake.output;
+      if (output == AudioOutputState::kBack) fake.output = AudioOutputState::kPlaying;
+      return output;
+    },
 };
 
 // A hand-moved monotonic time for the fallback clock.
@@ -292,6 +298,106 @@ TEST_F(PlaybackClock, ACountThatStandsOnlyWhilePausedOrAtTheStartIsNoLoss) {
     EXPECT_EQ(readClock(), fake.frames * kSecondsPerFrame + 28.2);
   }
   EXPECT_FALSE(playbackUsesFallbackClock());
+}
+
+// A device that is slow to start (its count stands at 0 for seconds after the play, the
+// seek or the resume) keeps the picture with it; one that never starts, or that stops after
+// it counted, hands over. The table gives the seconds the count stands before its first
+// change, and whether the picture goes on by the fallback clock at the end of that wait.
+TEST_F(PlaybackClock, ASlowFirstCountIsNoStallButANeverStartingDeviceIs) {
+  struct Case {
+    const char* what;
+    char before;  // 'p' the wait follows the play, 's' a seek, 'r' a resume
+    double standing;
+    bool fallback;
+  };
+  const Case cases[] = {
+      {"slow start after the play", 'p', 2.6, false},
+      {"slower start after the play", 'p', 9.5, false},
+      {"no start at all", 'p', 10.5, true},
+      {"slow start after a seek", 's', 4.0, false},
+      {"slow start after a resume", 'r', 4.0, false},
+      {"no start after a resume", 'r', 12.0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetPlayback();
+    fake = FakeDevice();
+    openWaveDevice();
+    playBufferFrom(buffer.data(), kTotalFrames, 28.2, 100.0);
+    if (c.before != 'p') {
+      fakeNow += 1.0;
+      fake.frames = 44100;
+      EXPECT_EQ(readClock(), 44100 * kSecondsPerFrame + 28.2);
+      if (c.before == 's') {
+        seekTo(50.0);
+      } else {
+        togglePause();
+        fakeNow += 20.0;
+        readClock();
+        togglePause();
+      }
+    }
+    const double start = readClock();
+    for (int step = 0; step < 4; ++step) {  // read along the way, as every frame does
+      fakeNow += c.standing / 5.0;
+      readClock();
+    }
+    fakeNow += c.standing / 5.0;
+    const double at = readClock();
+    EXPECT_EQ(playbackUsesFallbackClock(), c.fallback);
+    EXPECT_EQ(at, start);  // the picture waited for the sound, or hands over from where it stood
+    if (c.fallback) {
+      fakeNow += 1.0;
+      EXPECT_NEAR(readClock(), start + 1.0, 1e-9);
+    }
+  }
+}
+
+// A device that says its output is lost hands the picture to the fallback clock at once;
+// when it is back, it is sought to the picture's time (paused or playing as the run is),
+// and its count carries the clock again from there. The picture goes on through the loss; it
+// steps back by the new output's delay before its first frame is heard (here 0.1 s).
+TEST_F(PlaybackClock, ALostDeviceHandsOverAtOnceAndIsSoughtToThePictureWhenBack) {
+  for (const bool pausedWhileLost : {false, true}) {
+    SCOPED_TRACE(pausedWhileLost ? "paused while lost" : "playing");
+    resetPlayback();
+    fake = FakeDevice();
+    openWaveDevice();
+    playBufferFrom(buffer.data(), kTotalFrames, 70.0, 100.0);
+    fakeNow += 1.0;
+    fake.frames = 44100;
+    EXPECT_EQ(readClock(), 71.0);
+    fake.output = AudioOutputState::kLost;
+    fakeNow += 0.5;
+    EXPECT_EQ(readClock(), 71.0);  // the count stands; the picture goes on from there
+    EXPECT_TRUE(playbackUsesFallbackClock());
+    fakeNow += 3.0;
+    EXPECT_NEAR(readClock(), 74.0, 1e-9);
+    if (pausedWhileLost) {
+      togglePause();
+      fakeNow += 5.0;
+      EXPECT_NEAR(readClock(), 74.0, 1e-9);
+    }
+    fake.calls.clear();
+    fake.output = AudioOutputState::kBack;
+    fakeNow += 0.5;
+    const double expected = pausedWhileLost ? 74.0 : 74.5;
+    EXPECT_NEAR(readClock(), expected, 1e-9);
+    ASSERT_EQ(fake.calls, (std::vector<char>{'s'}));
+    EXPECT_EQ(startFrameOfPlay(), clampedStartFrame(expected, kTotalFrames));
+    EXPECT_EQ(fake.paused, pausedWhileLost);
+    if (pausedWhileLost) {
+      togglePause();
+    }
+    // Until the new output is heard the fallback goes on; then the device's count does.
+    fakeNow += 0.2;
+    EXPECT_NEAR(readClock(), expected + 0.2, 1e-9);
+    EXPECT_TRUE(playbackUsesFallbackClock());
+    fake.frames = 4410;
+    EXPECT_NEAR(readClock(), expected + 0.1, 1e-9);
+    EXPECT_FALSE(playbackUsesFallbackClock());
+  }
 }
 
 // Mute only silences the buffer; the played region and the clock are those of sound.

@@ -12,6 +12,9 @@ int soundtrackCommand(const Options& options);
 int onsetCommand(const Options& options);
 int compareSoundCommand(const Options& options);
 
+// sound_edges.cpp
+int soundEdgesCommand(const Options& options);
+
 // sound_seek_match.cpp
 int compareSeeksCommand(const Options& options);
 

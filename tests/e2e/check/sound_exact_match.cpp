@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "audio/fading_feed.h"
 #include "tests/e2e/check/check_common.h"
 
 // First frame at or after `from` whose left or right sample is not zero; -1 if none.
@@ -117,16 +118,18 @@ int compareSoundExactly(const std::vector<int16_t>& recording, const std::vector
               "(pieces the recording lost), %d backwards, %d silent\n",
               pieces.size(), found, 100.0 * foundShare, jumps, backwards, silentPieces);
 
-  // Playback starts at the reference's start (the scene's start time): the first sounding
-  // frames are the reference's within its first 0.1 s.
+  // Playback starts at the reference's start (the scene's start time): after the fade-in
+  // of its first kFadeFrames, the sounding frames are the reference's, the fade's first
+  // frame within the reference's first 0.1 s.
   int64_t start = -1;
-  if (onset + kPieceFrames <= recordingFrames) {
-    const auto range = index.equal_range(frameKey(recording, onset));
+  const int64_t settled = onset + kFadeFrames;
+  if (settled + kPieceFrames <= recordingFrames) {
+    const auto range = index.equal_range(frameKey(recording, settled));
     for (auto it = range.first; it != range.second; ++it) {
-      if (it->second <= kRate / 10 &&
-          std::equal(recording.begin() + 2 * onset, recording.begin() + 2 * (onset + 256),
+      if (it->second >= kFadeFrames && it->second - kFadeFrames <= kRate / 10 &&
+          std::equal(recording.begin() + 2 * settled, recording.begin() + 2 * (settled + 256),
                      reference.begin() + 2 * it->second)) {
-        start = it->second;
+        start = it->second - kFadeFrames;
         break;
       }
     }

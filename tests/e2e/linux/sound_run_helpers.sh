@@ -1,0 +1,67 @@
+# The launcher steps the sound runs share, for scripts that source e2e_environment.sh first:
+# screenshots of the screen or the launcher, the launcher's lists, and a small run (640 x 480,
+# "1x (None)", the second sound block size) of a chosen scene.
+
+screenshot() {
+  if [ "${2:-}" = launcher ]; then
+    save_screenshot "$1" -window root -crop 300x360+200+200 +repage
+  else
+    save_screenshot "$1" -window root
+  fi
+}
+launcher_shot() { screenshot "$1" launcher; }
+settle_launcher() { shot_until_still 10 launcher_shot settled || fail "the launcher did not settle after input"; }
+click() { xdotool mousemove --window "$launcher" $1 click 1; settle_launcher; }
+choose() {
+  local arrow=$1 key=$2 count=$3 i
+  click "$arrow"
+  for i in $(seq "$count"); do xdotool key "$key"; done
+  xdotool key Return
+  settle_launcher
+}
+
+wait_for_launcher() {
+  local i id
+  for i in $(seq 300); do
+    id=$(xdotool search --name '^Ombrevalisse/Quarzel$' 2>/dev/null | head -1)
+    if [ -n "$id" ]; then
+      launcher=$id
+      shot_until_still 30 launcher_shot launcher || fail "the launcher did not finish drawing"
+      return
+    fi
+    demo_alive || fail "the process ended before its launcher appeared (see $out/demo.log)"
+    sleep 0.2
+  done
+  fail "the launcher window did not appear"
+}
+
+# 640*480, "1x (None)", the second sound block size and the scene SCENE_STEPS down from the
+# first (1 Vortex Scene from 28.2 s, 2 Fractal from 70 s), then "Offend!".
+start_small_run() {
+  local scene_steps=$1
+  choose "265 22" Down 6
+  choose "265 72" Up 5
+  choose "265 102" Down 1
+  choose "265 132" Down "$scene_steps"
+  click "230 270"
+  note "pressed Offend!"
+}
+
+# The presentation (the process's visible window covering the 1024 x 768 screen) takes the
+# focus, so that keys reach it as they do from a viewer's keyboard.
+focus_presentation() {
+  local i id
+  for i in $(seq 300); do
+    for id in $(xdotool search --onlyvisible --pid "$demo_pid" 2>/dev/null); do
+      if [ "$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/^ *Geometry: //p')" = 1024x768 ]; then
+        presentation=$id
+        xdotool mousemove --window "$presentation" 320 240
+        xdotool windowfocus "$presentation" 2>/dev/null
+        return
+      fi
+    done
+    demo_alive || fail "the process ended before its presentation appeared (see $out/demo.log)"
+    sleep 0.2
+  done
+  fail "no 1024x768 presentation window"
+}
