@@ -227,22 +227,25 @@ double frameTime() { return state.frameTime; }
 
 void drawFrame() {
   const double t = state.frameTime;
-  const float w = static_cast<float>(runSettings.width);
-  const float h = static_cast<float>(runSettings.height);
-
   glBindFramebuffer(GL_FRAMEBUFFER, state.sceneImage.framebuffer);
   if (t > kEndTime) endProcess(0);
 
-  // Scene pass: the timeline's program with the scene's own time.
+  drawScenePass(t);
+  drawPostPass(t);
+  drawHudPass(t);
+}
+
+void drawScenePass(double t) {
+  const float w = static_cast<float>(runSettings.width);
+  const float h = static_cast<float>(runSettings.height);
+  glBindFramebuffer(GL_FRAMEBUFFER, state.sceneImage.framebuffer);
+  // The timeline's program with the scene's own time.
   const SceneChoice scene = chooseScene(t);
   const ShaderProgram& sceneProgram = shaderPrograms[scene.program];
   glUseProgram(sceneProgram.handle);
   setFloat(sceneProgram, Uniform::Time, static_cast<float>(scene.sceneTime));
   setResolution(sceneProgram, w, h);
   drawFullScreenQuad();
-
-  drawPostPass(t);
-  drawHudPass(t);
 }
 
 void drawPostPass(double t) {

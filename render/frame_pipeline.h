@@ -30,9 +30,11 @@ double frameTime();
 // with exit code 0 before anything is drawn.
 void drawFrame();
 
-// The two later passes of drawFrame on their own, at global time t: the post pass from the
-// scene image into the post image, the HUD pass from the post image into framebuffer 0.
-// Each leaves its framebuffer bound and texture unit 1 (HUD) or 0 (post) active.
+// The three passes of drawFrame on their own, at global time t: the scene pass into the
+// scene image, the post pass from the scene image into the post image, the HUD pass from
+// the post image into framebuffer 0. Each leaves its framebuffer bound; the post and HUD
+// passes leave texture unit 0 (post) or 1 (HUD) active.
+void drawScenePass(double t);
 void drawPostPass(double t);
 void drawHudPass(double t);
 
