@@ -8,6 +8,7 @@
 #include "base/scene_times.h"
 #include "gl/full_screen_quad.h"
 #include "gl/window_framebuffer.h"
+#include "render/draw_bands.h"
 #include "render/pass_variants.h"
 #include "render/scene_timeline.h"
 #include "render/screen_regions.h"
@@ -78,16 +79,28 @@ struct PassPiece {
   PixelRect rect;
 };
 
-void drawPieces(const PassPiece* pieces, int count, SetUniforms setUniforms, float w, float h, float fsaa,
-                float t) {
-  glEnable(GL_SCISSOR_TEST);
-  for (int i = 0; i < count; ++i) {
-    if (isEmpty(pieces[i].rect)) continue;
-    glUseProgram(pieces[i].program->handle);
-    setUniforms(*pieces[i].program, w, h, fsaa, t);
-    const PixelRect& r = pieces[i].rect;
+// Draws the current program over `area` in bands of `rows` rows (render/draw_bands.h);
+// the scissor test must be on.
+void drawBanded(const PixelRect& area, int rows) {
+  const int bands = bandCount(area, rows);
+  for (int i = 0; i < bands; ++i) {
+    const PixelRect r = band(area, rows, i);
     glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
     drawFullScreenQuad();
+    bandDrawn(i);
+  }
+}
+
+// Draws the pieces; with `rows` > 0 each piece in bands of so many rows, else each whole.
+void drawPieces(const PassPiece* pieces, int count, SetUniforms setUniforms, float w, float h, float fsaa,
+                float t, int rows) {
+  glEnable(GL_SCISSOR_TEST);
+  for (int i = 0; i < count; ++i) {
+    const PixelRect& r = pieces[i].rect;
+    if (isEmpty(r)) continue;
+    glUseProgram(pieces[i].program->handle);
+    setUniforms(*pieces[i].program, w, h, fsaa, t);
+    drawBanded(r, rows > 0 ? rows : r.y1 - r.y0);
   }
   glDisable(GL_SCISSOR_TEST);
 }
@@ -116,10 +129,11 @@ void drawPostPieces(double t, int width, int height, float fsaa) {
     pieces[count++] = {full, emblem};
     count = addAround(pieces, count, plain, window, emblem);
   }
-  drawPieces(pieces, count, setPostUniforms, float(width), float(height), fsaa, static_cast<float>(t));
+  drawPieces(pieces, count, setPostUniforms, float(width), float(height), fsaa, static_cast<float>(t),
+             passBandRows(width));
 }
 
-// HUD pass: the band's rows with the build without the title card (which never reaches
+// HUD pass (light enough to go whole): the band's rows with the build without the title card (which never reaches
 // them), the title card's rectangle while it may show with the build without the band, the
 // rest with the resolve and frame only.
 void drawHudPieces(double t, int width, int height, float fsaa) {
@@ -138,7 +152,7 @@ void drawHudPieces(double t, int width, int height, float fsaa) {
     pieces[count++] = {card, cardRect};
     count = addAround(pieces, count, plain, belowBand, cardRect);
   }
-  drawPieces(pieces, count, setHudUniforms, float(width), float(height), fsaa, static_cast<float>(t));
+  drawPieces(pieces, count, setHudUniforms, float(width), float(height), fsaa, static_cast<float>(t), 0);
 }
 
 // A program of the run drawn once over one pixel, with the framebuffer, textures and
@@ -179,20 +193,20 @@ void warmUpStep(int step) {
   glUseProgram(program->handle);
   switch (warm.target) {
     case WarmTarget::Scene:
-      // The scene pass draws without a scissor: a one-pixel viewport instead.
+      // The scene pass draws in scissored bands: one band of one pixel.
       glBindFramebuffer(GL_FRAMEBUFFER, state.sceneImage.framebuffer);
       setFloat(*program, Uniform::Time, 0.f);
       setResolution(*program, w, h);
-      glViewport(0, 0, 1, 1);
-      drawFullScreenQuad();
-      glViewport(0, 0, runSettings.width, runSettings.height);
+      glEnable(GL_SCISSOR_TEST);
+      drawBanded({0, 0, 1, 1}, 1);
+      glDisable(GL_SCISSOR_TEST);
       break;
     case WarmTarget::Post: {
       glBindFramebuffer(GL_FRAMEBUFFER, state.postImage.framebuffer);
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, state.sceneImage.texture);
       const PassPiece piece = {program, {0, 0, 1, 1}};
-      drawPieces(&piece, 1, setPostUniforms, w, h, fsaa, 0.f);
+      drawPieces(&piece, 1, setPostUniforms, w, h, fsaa, 0.f, 0);
       break;
     }
     case WarmTarget::Hud: {
@@ -202,7 +216,7 @@ void warmUpStep(int step) {
       glActiveTexture(GL_TEXTURE1);
       glBindTexture(GL_TEXTURE_2D, textDataTexture());
       const PassPiece piece = {program, {0, 0, 1, 1}};
-      drawPieces(&piece, 1, setHudUniforms, w, h, fsaa, 0.f);
+      drawPieces(&piece, 1, setHudUniforms, w, h, fsaa, 0.f, 0);
       glBindTexture(GL_TEXTURE_2D, 0);
       glActiveTexture(GL_TEXTURE0);
       break;
@@ -239,13 +253,15 @@ void drawScenePass(double t) {
   const float w = static_cast<float>(runSettings.width);
   const float h = static_cast<float>(runSettings.height);
   glBindFramebuffer(GL_FRAMEBUFFER, state.sceneImage.framebuffer);
-  // The timeline's program with the scene's own time.
+  // The timeline's program with the scene's own time, in bands.
   const SceneChoice scene = chooseScene(t);
   const ShaderProgram& sceneProgram = shaderPrograms[scene.program];
   glUseProgram(sceneProgram.handle);
   setFloat(sceneProgram, Uniform::Time, static_cast<float>(scene.sceneTime));
   setResolution(sceneProgram, w, h);
-  drawFullScreenQuad();
+  glEnable(GL_SCISSOR_TEST);
+  drawBanded(windowRect(runSettings.width, runSettings.height), passBandRows(runSettings.width));
+  glDisable(GL_SCISSOR_TEST);
 }
 
 void drawPostPass(double t) {
