@@ -266,7 +266,19 @@ void drawMosaic(in vec2 us, inout vec3 col)
         float zc = 0., radius = 0., dExit = -1.;
         float s = 1.;
         bool hit = false;
-        int i = 0;
+
+        // No sphere reaches above zTop: its centre lies at most 0.05 iScale above the
+        // plane and its radius is at most 4 size vn, where vn, half the distance to the
+        // nearest other control point, is below sqrt(5) / 2 (the point in the next square
+        // along x is nearer than that). The march takes full steps until it is below.
+        float zTop = 0.05 * iScale + 4.48 * size + stepLength;
+        float above = (zTop - (o.z + d * dir.z)) / (stepLength * dir.z);
+        int i = int(clamp(floor(above - margin) + 1., 0., 200.));
+        for(int j = 0; j < 200; ++j)
+        {
+            if(j >= i) break;
+            d += stepLength;
+        }
         for(int k = 0; k < 200; ++k)
         {
             if(i >= 200) break;
