@@ -1,7 +1,7 @@
 // Where each pass of the frame spends, over the whole production.
 //
 //   bench_pass_scan [--scan-size=WxH] [--draws=N] [--large-size=WxH] [--no-large]
-//                   [--benchmark_filter=...]
+//                   [--bands-size=WxH] [--benchmark_filter=...]
 //
 // The scan: every 0.5 s from 0 to 99.5 s, and every 0.1 s where the cost moves (the title
 // card's edges, the scene switches, the Vortex's twelve layers coming in, the edges of the
@@ -19,6 +19,10 @@
 // times are printed. Those moments are then drawn at the large size (1280 x 720 unless told),
 // again with 36 resolve samples, as benchmarks named Frame/<stretch>/<what>@<time>: the
 // iteration time is the whole frame, the counters each pass's median in milliseconds.
+//
+// With --bands-size (1920x1080, say) the same moments are drawn once more at that size and
+// every band of the banded passes is waited for and timed on its own: the table gives the
+// longest single draw of each moment (a band, or the HUD pass, which is drawn whole).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,6 +37,7 @@
 #include <vector>
 
 #include "gl/gl_api.h"
+#include "render/draw_bands.h"
 #include "render/frame_pipeline.h"
 #include "tools/capture/headless_pipeline.h"
 
@@ -49,6 +54,7 @@ int scanWidth = 640, scanHeight = 360;
 int largeWidth = 1280, largeHeight = 720;
 int draws = 3;
 bool runLarge = true;
+int bandsWidth = 0, bandsHeight = 0;
 int preparedWidth = 0, preparedHeight = 0;
 
 enum Pass { kScene, kPost, kHud, kFrame, kPassCount };
@@ -260,6 +266,48 @@ void measureMoment(benchmark::State& state, const Moment* m) {
   largeResults.push_back({m, cost});
 }
 
+// The longest band since the last reset, each band waited for as it is drawn.
+std::chrono::steady_clock::time_point bandStart;
+double longestBandMs = 0.;
+
+void timeBand(int) {
+  glFinish();
+  longestBandMs = std::max(longestBandMs, millisecondsSince(bandStart));
+  bandStart = std::chrono::steady_clock::now();
+}
+
+// The longest single draw of the frame at t: a band of the scene or post pass, or the HUD.
+double longestDraw(double t) {
+  setBandDrawn(timeBand);
+  longestBandMs = 0.;
+  glFinish();
+  bandStart = std::chrono::steady_clock::now();
+  drawScenePass(t);
+  glFinish();
+  bandStart = std::chrono::steady_clock::now();
+  drawPostPass(t);
+  glFinish();
+  setBandDrawn(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  drawHudPass(t);
+  glFinish();
+  return std::max(longestBandMs, millisecondsSince(start));
+}
+
+void runBands() {
+  prepare(bandsWidth, bandsHeight);
+  std::printf("\nThe longest single draw at %dx%d, %d resolve samples (ms, median of %d frames)\n", bandsWidth,
+              bandsHeight, kFsaaSamples, draws);
+  std::printf("%-8s %-48s %7s %10s\n", "stretch", "moment", "at s", "longest");
+  for (const Moment& m : moments) {
+    longestDraw(m.t);  // warm-up, not counted
+    std::vector<double> longest;
+    for (int i = 0; i < draws; ++i) longest.push_back(longestDraw(m.t));
+    std::printf("%-8s %-48s %7.1f %10.1f\n", kStretchNames[m.stretch], m.what.c_str(), m.t, median(longest));
+    std::fflush(stdout);
+  }
+}
+
 bool parseSize(const char* argument, const char* option, int* w, int* h) {
   const size_t length = std::strlen(option);
   if (std::strncmp(argument, option, length) != 0) return false;
@@ -276,7 +324,8 @@ int main(int argc, char** argv) {
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     if (i > 0 && (parseSize(argv[i], "--scan-size=", &scanWidth, &scanHeight) ||
-                  parseSize(argv[i], "--large-size=", &largeWidth, &largeHeight)))
+                  parseSize(argv[i], "--large-size=", &largeWidth, &largeHeight) ||
+                  parseSize(argv[i], "--bands-size=", &bandsWidth, &bandsHeight)))
       continue;
     if (i > 0 && std::strncmp(argv[i], "--draws=", 8) == 0) {
       draws = std::atoi(argv[i] + 8);
@@ -296,7 +345,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&restCount, rest.data());
 
   runScan();
-  if (!runLarge) return 0;
+  if (!runLarge) {
+    if (bandsWidth > 0) runBands();
+    return 0;
+  }
 
   const std::string size = std::to_string(largeWidth) + "x" + std::to_string(largeHeight);
   for (const Moment& m : moments) {
@@ -319,5 +371,6 @@ int main(int argc, char** argv) {
                 r.moment->what.c_str(), r.moment->t, r.cost.ms[kScene], r.cost.ms[kPost], r.cost.ms[kHud],
                 r.cost.ms[kFrame]);
   }
+  if (bandsWidth > 0) runBands();
   return 0;
 }
