@@ -7,16 +7,19 @@
 // card's edges, the scene switches, the Vortex's twelve layers coming in, the edges of the
 // cell mosaic), the whole frame is drawn as the frame pipeline draws it at the scan size
 // (640 x 360 unless told) with 36 resolve samples; each pass (scene, post, HUD) is timed
-// on its own, with a glFinish after it, and its cost is the median of --draws draws (3).
+// on its own, with a glFinish after it, and its cost is the median of --draws draws (3):
+// the wall time, and the processor time of the whole process (the renderer's threads and
+// this one), which stands for the work done and moves far less when other programs load
+// the machine.
 // The times fall into four stretches: Leaf (0-28.2 s), Vortex (28.2-70 s) and Fractal
 // (70-100 s) outside the mosaic, and the mosaic (61.233-72.385 s). For each stretch the
 // table gives every pass's and the whole frame's cost at its heaviest time and its median,
 // and the mean frame over the 0.5 s grid (which times a capture of the whole production).
 //
-// The heaviest moments: for each stretch the time of each pass's heaviest cost and of the
-// median frame. The heaviest is the earliest scan time within 5 % of the stretch's largest
-// cost, so that two near-equal moments do not swap from one run to the next; the chosen
-// times are printed. Those moments are then drawn at the large size (1280 x 720 unless told),
+// The heaviest moments: for each stretch the time of each pass's heaviest processor time
+// and of the median frame's. The heaviest is the earliest scan time within 5 % of the
+// stretch's largest, so that two near-equal moments do not swap from one run to the next;
+// the chosen times are printed. Those moments are then drawn at the large size (1280 x 720 unless told),
 // again with 36 resolve samples, as benchmarks named Frame/<stretch>/<what>@<time>: the
 // iteration time is the whole frame, the counters each pass's median in milliseconds.
 //
@@ -31,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <set>
 #include <string>
@@ -61,7 +65,8 @@ enum Pass { kScene, kPost, kHud, kFrame, kPassCount };
 const char* const kPassNames[kPassCount] = {"scene", "post", "HUD", "frame"};
 
 struct Cost {
-  double ms[kPassCount];
+  double ms[kPassCount];   // wall time
+  double cpu[kPassCount];  // processor time of the process, all threads
 };
 
 // Stretches of the production whose frames are alike.
@@ -93,23 +98,27 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+double processorMilliseconds() {
+  timespec now = {};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 // One frame at global time t, each pass timed to its glFinish.
 Cost drawTimedFrame(double t) {
   Cost cost = {};
+  void (*const passes[])(double) = {drawScenePass, drawPostPass, drawHudPass};
   glFinish();
-  auto start = std::chrono::steady_clock::now();
-  drawScenePass(t);
-  glFinish();
-  cost.ms[kScene] = millisecondsSince(start);
-  start = std::chrono::steady_clock::now();
-  drawPostPass(t);
-  glFinish();
-  cost.ms[kPost] = millisecondsSince(start);
-  start = std::chrono::steady_clock::now();
-  drawHudPass(t);
-  glFinish();
-  cost.ms[kHud] = millisecondsSince(start);
+  for (int p = 0; p < 3; ++p) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = processorMilliseconds();
+    passes[p](t);
+    glFinish();
+    cost.ms[p] = millisecondsSince(start);
+    cost.cpu[p] = processorMilliseconds() - cpuStart;
+  }
   cost.ms[kFrame] = cost.ms[kScene] + cost.ms[kPost] + cost.ms[kHud];
+  cost.cpu[kFrame] = cost.cpu[kScene] + cost.cpu[kPost] + cost.cpu[kHud];
   return cost;
 }
 
@@ -121,13 +130,19 @@ double median(std::vector<double> values) {
 
 // Each pass's median over `count` frames at t.
 Cost medianCost(double t, int count) {
-  std::vector<double> samples[kPassCount];
+  std::vector<double> samples[kPassCount], cpuSamples[kPassCount];
   for (int i = 0; i < count; ++i) {
     const Cost c = drawTimedFrame(t);
-    for (int p = 0; p < kPassCount; ++p) samples[p].push_back(c.ms[p]);
+    for (int p = 0; p < kPassCount; ++p) {
+      samples[p].push_back(c.ms[p]);
+      cpuSamples[p].push_back(c.cpu[p]);
+    }
   }
   Cost cost = {};
-  for (int p = 0; p < kPassCount; ++p) cost.ms[p] = median(samples[p]);
+  for (int p = 0; p < kPassCount; ++p) {
+    cost.ms[p] = median(samples[p]);
+    cost.cpu[p] = median(cpuSamples[p]);
+  }
   return cost;
 }
 
@@ -157,24 +172,25 @@ struct Moment {
 
 std::vector<Moment> moments;
 
-// The earliest sample of the stretch within kNearHeaviest of its largest cost of pass p.
+// The earliest sample of the stretch within kNearHeaviest of its largest processor time of
+// pass p.
 const Sample* heaviest(Stretch s, int p) {
   double largest = -1.;
   for (const Sample& x : samples)
-    if (stretchOf(x.t) == s) largest = std::max(largest, x.cost.ms[p]);
+    if (stretchOf(x.t) == s) largest = std::max(largest, x.cost.cpu[p]);
   for (const Sample& x : samples)
-    if (stretchOf(x.t) == s && x.cost.ms[p] >= kNearHeaviest * largest) return &x;
+    if (stretchOf(x.t) == s && x.cost.cpu[p] >= kNearHeaviest * largest) return &x;
   return nullptr;
 }
 
-// The sample whose cost of pass p is the stretch's median (the lower middle one).
+// The sample whose processor time of pass p is the stretch's median (the lower middle one).
 const Sample* medianSample(Stretch s, int p) {
   std::vector<const Sample*> in;
   for (const Sample& x : samples)
     if (stretchOf(x.t) == s) in.push_back(&x);
   if (in.empty()) return nullptr;
   std::sort(in.begin(), in.end(), [p](const Sample* a, const Sample* b) {
-    return a->cost.ms[p] < b->cost.ms[p] || (a->cost.ms[p] == b->cost.ms[p] && a->t < b->t);
+    return a->cost.cpu[p] < b->cost.cpu[p] || (a->cost.cpu[p] == b->cost.cpu[p] && a->t < b->t);
   });
   return in[(in.size() - 1) / 2];
 }
@@ -189,17 +205,18 @@ void runScan() {
 
   std::printf("\nPass costs over the scan at %dx%d, %d resolve samples (ms, median of %d draws)\n",
               scanWidth, scanHeight, kFsaaSamples, draws);
-  std::printf("%-8s %-6s %10s %8s %10s %8s\n", "stretch", "pass", "heaviest", "at s", "median", "at s");
+  std::printf("%-8s %-6s %10s %10s %8s %10s %10s %8s\n", "stretch", "pass", "heaviest", "cpu", "at s", "median",
+              "cpu", "at s");
   for (int s = 0; s < kStretchCount; ++s) {
     for (int p = 0; p < kPassCount; ++p) {
       const Sample* top = heaviest(Stretch(s), p);
       const Sample* mid = medianSample(Stretch(s), p);
       if (top == nullptr || mid == nullptr) continue;
-      std::printf("%-8s %-6s %10.1f %8.1f %10.1f %8.1f\n", kStretchNames[s], kPassNames[p], top->cost.ms[p], top->t,
-                  mid->cost.ms[p], mid->t);
+      std::printf("%-8s %-6s %10.1f %10.1f %8.1f %10.1f %10.1f %8.1f\n", kStretchNames[s], kPassNames[p],
+                  top->cost.ms[p], top->cost.cpu[p], top->t, mid->cost.ms[p], mid->cost.cpu[p], mid->t);
     }
   }
-  double sum = 0., largest = 0., largestAt = 0.;
+  double sum = 0., cpuSum = 0., largest = 0., largestAt = 0.;
   int count = 0;
   for (const Sample& x : samples) {
     if (x.cost.ms[kFrame] > largest) {
@@ -208,12 +225,14 @@ void runScan() {
     }
     if (!x.onGrid) continue;
     sum += x.cost.ms[kFrame];
+    cpuSum += x.cost.cpu[kFrame];
     ++count;
   }
   const double mean = sum / std::max(count, 1);
-  std::printf("whole production: mean frame %.1f ms over the 0.5 s grid (%d frames), largest %.1f ms at %.1f s;\n"
-              "  100 s at 60 fps at this size: %.1f minutes of drawing\n",
-              mean, count, largest, largestAt, mean * 6000. / 60000.);
+  const double cpuMean = cpuSum / std::max(count, 1);
+  std::printf("whole production: mean frame %.1f ms (%.1f ms of processor time) over the 0.5 s grid (%d frames),\n"
+              "  largest %.1f ms at %.1f s; 100 s at 60 fps at this size: %.1f minutes of drawing\n",
+              mean, cpuMean, count, largest, largestAt, mean * 6000. / 60000.);
 
   // The moments drawn at the large size, each once.
   std::map<double, size_t> seen;
@@ -250,18 +269,25 @@ std::vector<LargeResult> largeResults;
 void measureMoment(benchmark::State& state, const Moment* m) {
   prepare(largeWidth, largeHeight);
   drawTimedFrame(m->t);  // warm-up, not timed
-  std::vector<double> passes[kPassCount];
+  std::vector<double> passes[kPassCount], cpuPasses[kPassCount];
   for (auto _ : state) {
     const Cost c = drawTimedFrame(m->t);
-    for (int p = 0; p < kPassCount; ++p) passes[p].push_back(c.ms[p]);
+    for (int p = 0; p < kPassCount; ++p) {
+      passes[p].push_back(c.ms[p]);
+      cpuPasses[p].push_back(c.cpu[p]);
+    }
     state.SetIterationTime(c.ms[kFrame] / 1000.);
   }
   Cost cost = {};
-  for (int p = 0; p < kPassCount; ++p) cost.ms[p] = median(passes[p]);
+  for (int p = 0; p < kPassCount; ++p) {
+    cost.ms[p] = median(passes[p]);
+    cost.cpu[p] = median(cpuPasses[p]);
+  }
   state.counters["scene_ms"] = cost.ms[kScene];
   state.counters["post_ms"] = cost.ms[kPost];
   state.counters["hud_ms"] = cost.ms[kHud];
   state.counters["frame_ms"] = cost.ms[kFrame];
+  state.counters["frame_cpu_ms"] = cost.cpu[kFrame];
   state.counters["time_s"] = m->t;
   largeResults.push_back({m, cost});
 }
@@ -365,11 +391,12 @@ int main(int argc, char** argv) {
 
   std::printf("\nThe moments at %s, %d resolve samples (ms, median of %d draws)\n", size.c_str(), kFsaaSamples,
               std::max(draws, 3));
-  std::printf("%-8s %-48s %7s %8s %8s %8s %8s\n", "stretch", "moment", "at s", "scene", "post", "HUD", "frame");
+  std::printf("%-8s %-48s %7s %8s %8s %8s %8s %10s\n", "stretch", "moment", "at s", "scene", "post", "HUD", "frame",
+              "frame cpu");
   for (const LargeResult& r : largeResults) {
-    std::printf("%-8s %-48s %7.1f %8.1f %8.1f %8.1f %8.1f\n", kStretchNames[r.moment->stretch],
+    std::printf("%-8s %-48s %7.1f %8.1f %8.1f %8.1f %8.1f %10.1f\n", kStretchNames[r.moment->stretch],
                 r.moment->what.c_str(), r.moment->t, r.cost.ms[kScene], r.cost.ms[kPost], r.cost.ms[kHud],
-                r.cost.ms[kFrame]);
+                r.cost.ms[kFrame], r.cost.cpu[kFrame]);
   }
   if (bandsWidth > 0) runBands();
   return 0;
