@@ -1,8 +1,9 @@
-// The costly full-window draws split into bands of rows under a scissor rectangle, each
-// flushed before the next starts (the full-screen quad flushes after every draw), so that
-// no single draw runs long enough for a driver's watchdog to reset the GPU (Windows resets
-// a driver whose draw runs past about 2 s). A fragment's colour does not depend on the
-// scissor, so the banded pass gives the unbanded pixels.
+// The costly full-window draws split into bands of rows, each drawn through a viewport of
+// its own and flushed before the next starts (the full-screen quad flushes after every
+// draw), so that no single draw runs long enough for a driver's watchdog to reset the GPU
+// (Windows resets a driver whose draw runs past about 2 s). A fragment's colour does not
+// depend on the viewport it is drawn through (gl_FragCoord is in window coordinates), so
+// the banded pass gives the unbanded pixels.
 #pragma once
 
 #include "render/screen_regions.h"

@@ -71,38 +71,41 @@ void setHudUniforms(const ShaderProgram& hud, float w, float h, float fsaa, floa
 
 using SetUniforms = void (*)(const ShaderProgram&, float, float, float, float);
 
-// One pass drawn in pieces: `full` over `area`, and over every rectangle of `lighter` a
-// build that leaves out layers which cannot change a pixel there. Without that build
+// One pass drawn in pieces, each through a viewport of its own: `full` over `area`, and
+// over every rectangle of `lighter` a build that leaves out layers which cannot change a
+// pixel there. Without that build
 // (nullptr) the full program covers the lighter rectangles too.
 struct PassPiece {
   const ShaderProgram* program;
   PixelRect rect;
 };
 
-// Draws the current program over `area` in bands of `rows` rows (render/draw_bands.h);
-// the scissor test must be on.
-void drawBanded(const PixelRect& area, int rows) {
+// Draws the current program over `area` in bands of `rows` rows, each band through a
+// viewport of its own rather than under a scissor rectangle: the rasterizer then covers
+// whole tiles without testing each pixel against the scissor (a whole-window scene pass
+// under a scissor cost some 10 % more). gl_FragCoord keeps its window coordinates, so the
+// pixels are the same. Leaves the viewport covering the run's size.
+void drawBandedByViewport(const PixelRect& area, int rows) {
   const int bands = bandCount(area, rows);
   for (int i = 0; i < bands; ++i) {
     const PixelRect r = band(area, rows, i);
-    glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+    glViewport(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
     drawFullScreenQuad();
     bandDrawn(i);
   }
+  glViewport(0, 0, runSettings.width, runSettings.height);
 }
 
 // Draws the pieces; with `rows` > 0 each piece in bands of so many rows, else each whole.
 void drawPieces(const PassPiece* pieces, int count, SetUniforms setUniforms, float w, float h, float fsaa,
                 float t, int rows) {
-  glEnable(GL_SCISSOR_TEST);
   for (int i = 0; i < count; ++i) {
     const PixelRect& r = pieces[i].rect;
     if (isEmpty(r)) continue;
     glUseProgram(pieces[i].program->handle);
     setUniforms(*pieces[i].program, w, h, fsaa, t);
-    drawBanded(r, rows > 0 ? rows : r.y1 - r.y0);
+    drawBandedByViewport(r, rows > 0 ? rows : r.y1 - r.y0);
   }
-  glDisable(GL_SCISSOR_TEST);
 }
 
 // Adds `program` over the parts of `area` outside `hole` (up to four pieces).
@@ -156,7 +159,7 @@ void drawHudPieces(double t, int width, int height, float fsaa) {
 }
 
 // A program of the run drawn once over one pixel, with the framebuffer, textures and
-// scissor state it has in drawFrame. The full HUD program is not among them: with its
+// state it has in drawFrame. The full HUD program is not among them: with its
 // lighter builds linked, drawFrame never draws it.
 enum class WarmTarget { Scene, Post, Hud };
 
@@ -193,13 +196,11 @@ void warmUpStep(int step) {
   glUseProgram(program->handle);
   switch (warm.target) {
     case WarmTarget::Scene:
-      // The scene pass draws in scissored bands: one band of one pixel.
+      // The scene pass draws in bands through viewports of their own: one band of one pixel.
       glBindFramebuffer(GL_FRAMEBUFFER, state.sceneImage.framebuffer);
       setFloat(*program, Uniform::Time, 0.f);
       setResolution(*program, w, h);
-      glEnable(GL_SCISSOR_TEST);
-      drawBanded({0, 0, 1, 1}, 1);
-      glDisable(GL_SCISSOR_TEST);
+      drawBandedByViewport({0, 0, 1, 1}, 1);
       break;
     case WarmTarget::Post: {
       glBindFramebuffer(GL_FRAMEBUFFER, state.postImage.framebuffer);
@@ -259,9 +260,7 @@ void drawScenePass(double t) {
   glUseProgram(sceneProgram.handle);
   setFloat(sceneProgram, Uniform::Time, static_cast<float>(scene.sceneTime));
   setResolution(sceneProgram, w, h);
-  glEnable(GL_SCISSOR_TEST);
-  drawBanded(windowRect(runSettings.width, runSettings.height), passBandRows(runSettings.width));
-  glDisable(GL_SCISSOR_TEST);
+  drawBandedByViewport(windowRect(runSettings.width, runSettings.height), passBandRows(runSettings.width));
 }
 
 void drawPostPass(double t) {

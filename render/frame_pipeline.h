@@ -1,8 +1,8 @@
 // One frame of the production: the scene of the moment into the scene target, the post
 // pass into the post target (sampling the scene image), and the HUD pass into the window
-// (sampling the post image and the text texture). Every pass is full-screen quads drawn
-// under scissor rectangles: the post and HUD passes piecewise, the full programs only
-// where their costly layers can show (render/screen_regions.h); the scene pass and the
+// (sampling the post image and the text texture). Every pass is full-screen quads, each
+// drawn through a viewport of its own: the post and HUD passes piecewise, the full programs
+// only where their costly layers can show (render/screen_regions.h); the scene pass and the
 // post pass in bands of rows, flushed one by one (render/draw_bands.h).
 #pragma once
 
