@@ -8,6 +8,7 @@
 #include "base/scene_times.h"
 #include "gl/full_screen_quad.h"
 #include "gl/window_framebuffer.h"
+#include "render/draw_bands.h"
 #include "render/pass_variants.h"
 #include "render/scene_timeline.h"
 #include "render/screen_regions.h"
@@ -70,26 +71,41 @@ void setHudUniforms(const ShaderProgram& hud, float w, float h, float fsaa, floa
 
 using SetUniforms = void (*)(const ShaderProgram&, float, float, float, float);
 
-// One pass drawn in pieces: `full` over `area`, and over every rectangle of `lighter` a
-// build that leaves out layers which cannot change a pixel there. Without that build
+// One pass drawn in pieces, each through a viewport of its own: `full` over `area`, and
+// over every rectangle of `lighter` a build that leaves out layers which cannot change a
+// pixel there. Without that build
 // (nullptr) the full program covers the lighter rectangles too.
 struct PassPiece {
   const ShaderProgram* program;
   PixelRect rect;
 };
 
+// Draws the current program over `area` in bands of `rows` rows, each band through a
+// viewport of its own rather than under a scissor rectangle: the rasterizer then covers
+// whole tiles without testing each pixel against the scissor (a whole-window scene pass
+// under a scissor cost some 10 % more). gl_FragCoord keeps its window coordinates, so the
+// pixels are the same. Leaves the viewport covering the run's size.
+void drawBandedByViewport(const PixelRect& area, int rows) {
+  const int bands = bandCount(area, rows);
+  for (int i = 0; i < bands; ++i) {
+    const PixelRect r = band(area, rows, i);
+    glViewport(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+    drawFullScreenQuad();
+    bandDrawn(i);
+  }
+  glViewport(0, 0, runSettings.width, runSettings.height);
+}
+
+// Draws the pieces; with `rows` > 0 each piece in bands of so many rows, else each whole.
 void drawPieces(const PassPiece* pieces, int count, SetUniforms setUniforms, float w, float h, float fsaa,
-                float t) {
-  glEnable(GL_SCISSOR_TEST);
+                float t, int rows) {
   for (int i = 0; i < count; ++i) {
-    if (isEmpty(pieces[i].rect)) continue;
+    const PixelRect& r = pieces[i].rect;
+    if (isEmpty(r)) continue;
     glUseProgram(pieces[i].program->handle);
     setUniforms(*pieces[i].program, w, h, fsaa, t);
-    const PixelRect& r = pieces[i].rect;
-    glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-    drawFullScreenQuad();
+    drawBandedByViewport(r, rows > 0 ? rows : r.y1 - r.y0);
   }
-  glDisable(GL_SCISSOR_TEST);
 }
 
 // Adds `program` over the parts of `area` outside `hole` (up to four pieces).
@@ -116,10 +132,11 @@ void drawPostPieces(double t, int width, int height, float fsaa) {
     pieces[count++] = {full, emblem};
     count = addAround(pieces, count, plain, window, emblem);
   }
-  drawPieces(pieces, count, setPostUniforms, float(width), float(height), fsaa, static_cast<float>(t));
+  drawPieces(pieces, count, setPostUniforms, float(width), float(height), fsaa, static_cast<float>(t),
+             passBandRows(width));
 }
 
-// HUD pass: the band's rows with the build without the title card (which never reaches
+// HUD pass (light enough to go whole): the band's rows with the build without the title card (which never reaches
 // them), the title card's rectangle while it may show with the build without the band, the
 // rest with the resolve and frame only. In frames so small that the card reaches the band's
 // rows, the full program draws the whole window while the card may show.
@@ -140,11 +157,11 @@ void drawHudPieces(double t, int width, int height, float fsaa) {
     pieces[count++] = {card, cardRect};
     count = addAround(pieces, count, plain, belowBand, cardRect);
   }
-  drawPieces(pieces, count, setHudUniforms, float(width), float(height), fsaa, static_cast<float>(t));
+  drawPieces(pieces, count, setHudUniforms, float(width), float(height), fsaa, static_cast<float>(t), 0);
 }
 
 // A program of the run drawn once over one pixel, with the framebuffer, textures and
-// scissor state it has in drawFrame. The full HUD program is not among them: with its
+// state it has in drawFrame. The full HUD program is not among them: with its
 // lighter builds linked, drawFrame draws it only in frames a few dozen pixels tall (where
 // the title card reaches the band's rows), never at a presentation's sizes.
 enum class WarmTarget { Scene, Post, Hud };
@@ -185,20 +202,18 @@ void warmUpStepInto(int step, const WarmUpTargets& targets) {
   glUseProgram(program->handle);
   switch (warm.target) {
     case WarmTarget::Scene:
-      // The scene pass draws without a scissor: a one-pixel viewport instead.
+      // The scene pass draws in bands through viewports of their own: one band of one pixel.
       glBindFramebuffer(GL_FRAMEBUFFER, targets.scene);
       setFloat(*program, Uniform::Time, 0.f);
       setResolution(*program, w, h);
-      glViewport(0, 0, 1, 1);
-      drawFullScreenQuad();
-      glViewport(0, 0, runSettings.width, runSettings.height);
+      drawBandedByViewport({0, 0, 1, 1}, 1);
       break;
     case WarmTarget::Post: {
       glBindFramebuffer(GL_FRAMEBUFFER, targets.post);
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, state.sceneImage.texture);
       const PassPiece piece = {program, {0, 0, 1, 1}};
-      drawPieces(&piece, 1, setPostUniforms, w, h, fsaa, 0.f);
+      drawPieces(&piece, 1, setPostUniforms, w, h, fsaa, 0.f, 0);
       break;
     }
     case WarmTarget::Hud: {
@@ -208,7 +223,7 @@ void warmUpStepInto(int step, const WarmUpTargets& targets) {
       glActiveTexture(GL_TEXTURE1);
       glBindTexture(GL_TEXTURE_2D, textDataTexture());
       const PassPiece piece = {program, {0, 0, 1, 1}};
-      drawPieces(&piece, 1, setHudUniforms, w, h, fsaa, 0.f);
+      drawPieces(&piece, 1, setHudUniforms, w, h, fsaa, 0.f, 0);
       glBindTexture(GL_TEXTURE_2D, 0);
       glActiveTexture(GL_TEXTURE0);
       break;
@@ -255,22 +270,25 @@ double frameTime() { return state.frameTime; }
 
 void drawFrame() {
   const double t = state.frameTime;
-  const float w = static_cast<float>(runSettings.width);
-  const float h = static_cast<float>(runSettings.height);
-
   glBindFramebuffer(GL_FRAMEBUFFER, state.sceneImage.framebuffer);
   if (t > kEndTime) endProcess(0);
 
-  // Scene pass: the timeline's program with the scene's own time.
+  drawScenePass(t);
+  drawPostPass(t);
+  drawHudPass(t);
+}
+
+void drawScenePass(double t) {
+  const float w = static_cast<float>(runSettings.width);
+  const float h = static_cast<float>(runSettings.height);
+  glBindFramebuffer(GL_FRAMEBUFFER, state.sceneImage.framebuffer);
+  // The timeline's program with the scene's own time, in bands.
   const SceneChoice scene = chooseScene(t);
   const ShaderProgram& sceneProgram = shaderPrograms[scene.program];
   glUseProgram(sceneProgram.handle);
   setFloat(sceneProgram, Uniform::Time, static_cast<float>(scene.sceneTime));
   setResolution(sceneProgram, w, h);
-  drawFullScreenQuad();
-
-  drawPostPass(t);
-  drawHudPass(t);
+  drawBandedByViewport(windowRect(runSettings.width, runSettings.height), passBandRows(runSettings.width));
 }
 
 void drawPostPass(double t) {

@@ -1,8 +1,9 @@
 // One frame of the production: the scene of the moment into the scene target, the post
 // pass into the post target (sampling the scene image), and the HUD pass into the window
-// (sampling the post image and the text texture). The scene pass is one full-screen quad;
-// the post and HUD passes are full-screen quads drawn piecewise under scissor rectangles,
-// the full programs only where their costly layers can show (render/screen_regions.h).
+// (sampling the post image and the text texture). Every pass is full-screen quads, each
+// drawn through a viewport of its own: the post and HUD passes piecewise, the full programs
+// only where their costly layers can show (render/screen_regions.h); the scene pass and the
+// post pass in bands of rows, flushed one by one (render/draw_bands.h).
 #pragma once
 
 #include "gl/gl_api.h"
@@ -30,9 +31,11 @@ double frameTime();
 // with exit code 0 before anything is drawn.
 void drawFrame();
 
-// The two later passes of drawFrame on their own, at global time t: the post pass from the
-// scene image into the post image, the HUD pass from the post image into framebuffer 0.
-// Each leaves its framebuffer bound and texture unit 1 (HUD) or 0 (post) active.
+// The three passes of drawFrame on their own, at global time t: the scene pass into the
+// scene image, the post pass from the scene image into the post image, the HUD pass from
+// the post image into framebuffer 0. Each leaves its framebuffer bound; the post and HUD
+// passes leave texture unit 0 (post) or 1 (HUD) active.
+void drawScenePass(double t);
 void drawPostPass(double t);
 void drawHudPass(double t);
 

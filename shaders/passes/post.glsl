@@ -38,6 +38,8 @@ float iScale = 0.;
 
 void lfnoise(in vec2 t, out float n);
 void dvoronoi(in vec2 x, out float d, out vec2 p, out float control_distance);
+void nearest_controlpoint(in vec2 x, out vec2 p);
+void hash22(in vec2 p, out vec2 d);
 void normal(in vec3 x, out vec3 n, in float dx);
 void rot3(in vec3 p, out mat3 rot);
 void dbox3(in vec3 x, in vec3 b, out float d);
@@ -100,23 +102,6 @@ void scene2(in vec3 x, out vec2 sdf)
     float b = length(picture(yi)) / sqrt(3.);
 
     sdf = vec2(length(y - vec3(0., 0., 0.05 * n)) - size * vn * mix(1., 4., b), 1.);
-}
-
-// Forward-difference normal of the mosaic solid.
-void normal2(in vec3 x, out vec3 n, in float dx)
-{
-    vec2 s, na;
-    scene2(x, s);
-    scene2(x + dx * c.xyy, na);
-    n.x = na.x;
-    scene2(x + dx * c.yxy, na);
-    n.y = na.x;
-    scene2(x + dx * c.yyx, na);
-    n.z = na.x;
-    n = n - s.x;
-    // Where the solid is flat at the scale of the step there is no gradient;
-    // face upwards instead of normalising a zero vector.
-    n = dot(n, n) > 0. ? normalize(n) : c.yyx;
 }
 
 // Mean of the picture over the resolve tap grid (k x k taps spanning
@@ -201,8 +186,59 @@ void marchEmblem(in vec3 o, in vec3 dir, in float d, inout vec3 col)
     }
 }
 
+// The mosaic cell that holds x, as scene2 sees it there: its control point yi (screen
+// units), the height zc of its sphere's centre and the sphere's radius, all computed as
+// scene2 computes them, and dExit, where the ray o + d dir leaves the cell. The cell is
+// the part of the plane nearer to its control point than to any of the 24 others scene2's
+// neighbour window holds; the ray leaves it where it first crosses one of their bisectors.
+void mosaicCell(in vec3 x, in vec3 o, in vec3 dir, in float d, out vec2 yi, out float zc, out float radius, out float dExit)
+{
+    vec2 xc = x.xy / size;
+    vec2 p;
+    nearest_controlpoint(xc, p);
+    vec2 y = floor(p);
+    float vn = 1.e4;
+    dExit = 1.e9;
+    vec2 dirc = dir.xy / size;
+    for(int i = -2; i <= 2; ++i)
+        for(int j = -2; j <= 2; ++j)
+        {
+            if(i == 0 && j == 0) continue;
+            vec2 q = y + vec2(float(i), float(j)), h;
+            hash22(q, h);
+            vec2 dp = q + h;
+            vec2 op = p - dp;
+            vn = min(vn, .5 * length(op));
+            // The bisector of p and dp: points z with dot(z - (p + dp) / 2, dp - p) = 0.
+            float towards = dot(dirc, -op);
+            if(towards > 0.) dExit = min(dExit, d + dot(0.5 * (p + dp) - xc, -op) / towards);
+        }
+    yi = p * size;
+
+    float n;
+    lfnoise(4. * (yi - 0.5 * iTime), n);
+    lfnoise(vec2(12. * n * yi.x - 0.8 - 0.2 * n, 12. * yi.y), n);
+    n *= iScale;
+    float b = length(picture(yi)) / sqrt(3.);
+    zc = 0.05 * n;
+    radius = size * vn * mix(1., 4., b);
+}
+
+// The distance scene2 gives at x while x lies in the cell of control point yi.
+float cellDistance(in vec3 x, in vec2 yi, in float zc, in float radius)
+{
+    vec3 y = vec3(x.xy - yi, x.z);
+    return length(y - vec3(0., 0., zc)) - radius;
+}
+
 // Mosaic from 61.233 to 72.385 s: each pixel looks at its own place on the plane z = 0
 // from an eye circling above it and shows the lit cell sphere it meets, black between them.
+// The ray is marched at the points scene2's sphere tracing visits (steps of its distance,
+// at most 1e-3, up to 200 points): the cell's values are worked out once while the ray
+// stays in the cell, and runs of full-length steps are taken at once where no point of the
+// run can end the march: before the ray comes within a step of the cell's sphere, leaves
+// the cell or falls below the floor. Each skipped point is still stepped over one by one
+// (an addition each), so the points and their count are the ones the plain march visits.
 void drawMosaic(in vec2 us, inout vec3 col)
 {
     float lscale = smoothstep(mosaicStart, mosaicStart + 1., iTime) * (1. - smoothstep(mosaicEnd - 1., mosaicEnd, iTime));
@@ -221,30 +257,84 @@ void drawMosaic(in vec2 us, inout vec3 col)
         vec3 dir = normalize(vec3(us, 0.) - o);
         float floorZ = -0.05 - 0.5 * size;
         float d = -(o.z - 0.05 - 0.5 * size) / dir.z;
+        const float stepLength = 1.e-3;
+        // A run is cut a hundredth of a step short of each limit, so that rounding in the
+        // additions can only make it end early (one more point looked at), never late.
+        const float margin = 0.01;
         vec3 x;
-        vec2 s;
+        vec2 yi = c.yy;
+        float zc = 0., radius = 0., dExit = -1.;
+        float s = 1.;
         bool hit = false;
-        for(int i = 0; i < 200; ++i)
+
+        // No sphere reaches above zTop: its centre lies at most 0.05 iScale above the
+        // plane and its radius is at most 4 size vn, where vn, half the distance to the
+        // nearest other control point, is below sqrt(5) / 2 (the point in the next square
+        // along x is nearer than that). The march takes full steps until it is below.
+        float zTop = 0.05 * iScale + 4.48 * size + stepLength;
+        float above = (zTop - (o.z + d * dir.z)) / (stepLength * dir.z);
+        int i = int(clamp(floor(above - margin) + 1., 0., 200.));
+        for(int j = 0; j < 200; ++j)
         {
+            if(j >= i) break;
+            d += stepLength;
+        }
+        for(int k = 0; k < 200; ++k)
+        {
+            if(i >= 200) break;
             x = o + d * dir;
-            scene2(x, s);
-            if(s.x < 1.e-4)
+            if(d >= dExit) mosaicCell(x, o, dir, d, yi, zc, radius, dExit);
+            s = cellDistance(x, yi, zc, radius);
+            if(s < 1.e-4)
             {
                 hit = true;
                 break;
             }
             if(x.z < floorZ) break;
-            d += min(s.x, 1.e-3);
+            if(s < stepLength)
+            {
+                d += s;
+                ++i;
+                continue;
+            }
+
+            // How many full steps from here before a point that may end the march.
+            float run = float(200 - i);
+            run = min(run, floor((floorZ - x.z) / (stepLength * dir.z) - margin) + 1.);
+            run = min(run, ceil((dExit - d) / stepLength - margin));
+            vec3 e = x - vec3(yi, zc);
+            float bq = dot(e, dir);
+            float near = radius + stepLength;
+            float disc = bq * bq - (dot(e, e) - near * near);
+            if(disc > 0.)
+            {
+                float entry = -bq - sqrt(disc);
+                if(entry > 0.) run = min(run, ceil(entry / stepLength - margin));
+            }
+            int steps = max(int(run), 1);
+            for(int j = 0; j < 200; ++j)
+            {
+                if(j >= steps) break;
+                d += stepLength;
+            }
+            i += steps;
         }
         if(hit)
         {
+            // Forward-difference normal of the mosaic solid; the step along z stays in
+            // the cell. Where the solid is flat at the scale of the step there is no
+            // gradient: face upwards instead of normalising a zero vector.
+            vec2 na;
             vec3 n;
-            normal2(x, n, 5.e-4);
+            scene2(x + 5.e-4 * c.xyy, na);
+            n.x = na.x;
+            scene2(x + 5.e-4 * c.yxy, na);
+            n.y = na.x;
+            n.z = cellDistance(x + 5.e-4 * c.yyx, yi, zc, radius);
+            n = n - s;
+            n = dot(n, n) > 0. ? normalize(n) : c.yyx;
             vec3 l = normalize(x + 0.5 * n);
-            float dd, vn;
-            vec2 vi;
-            dvoronoi(x.xy / size, dd, vi, vn);
-            col = cellColour(vi * size);
+            col = cellColour(yi);
             col = 0.4 * col + 0.9 * col * abs(dot(l, n)) + 0.6 * col * pow(abs(dot(reflect(-l, n), dir)), 3.);
         }
     }

@@ -1,8 +1,9 @@
 #include "tools/capture/encoding_thread.h"
 
-EncodingThread::EncodingThread(Job job, size_t frameBytes, size_t capacity)
-    : job_(std::move(job)), frameBytes_(frameBytes), capacity_(capacity < 1 ? 1 : capacity),
-      thread_([this] { run(); }) {}
+EncodingThread::EncodingThread(Job job, size_t frameBytes, size_t capacity, int workers)
+    : job_(std::move(job)), frameBytes_(frameBytes), capacity_(capacity < 1 ? 1 : capacity) {
+  for (int i = 0; i < (workers < 1 ? 1 : workers); ++i) threads_.emplace_back([this] { run(); });
+}
 
 EncodingThread::~EncodingThread() { cancel(); }
 
@@ -28,8 +29,8 @@ void EncodingThread::run() {
     Frame frame;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [this] { return closing_ || !queue_.empty(); });
-      if (queue_.empty()) return;
+      changed_.wait(lock, [this] { return closing_ || failed_ || !queue_.empty(); });
+      if (failed_ || queue_.empty()) return;
       frame = std::move(queue_.front());
       queue_.pop_front();
     }
@@ -38,8 +39,8 @@ void EncodingThread::run() {
     std::lock_guard<std::mutex> lock(mutex_);
     spare_.push_back(std::move(frame.pixels));
     if (!ok) {
+      if (!failed_) error_ = error;  // the first failure is the one reported
       failed_ = true;
-      error_ = error;
       queue_.clear();
       changed_.notify_all();
       return;
@@ -55,7 +56,8 @@ void EncodingThread::stop(bool dropQueued) {
     closing_ = true;
     changed_.notify_all();
   }
-  if (thread_.joinable()) thread_.join();
+  for (std::thread& thread : threads_)
+    if (thread.joinable()) thread.join();
 }
 
 bool EncodingThread::finish(std::string* error) {

@@ -1,7 +1,10 @@
-// A worker thread that takes frames' pixels from the drawing thread through a short queue
-// and hands each, in order, to a job (encoding, writing a PNG), so that the next frame is
-// drawn while this one is encoded. The queue is bounded: the drawing thread waits when the
-// job falls behind, and the frames' buffers are reused.
+// Worker threads that take frames' pixels from the drawing thread through a short queue
+// and hand each to a job (encoding, writing a PNG), so that the next frames are drawn
+// while this one is encoded. With one worker the job sees the frames in order (a video
+// encoder needs that); a job that handles each frame on its own (a PNG per frame) may
+// have several, which take the frames in order and finish them in any order. The queue is
+// bounded: the drawing thread waits when the job falls behind, and the frames' buffers
+// are reused.
 #pragma once
 
 #include <condition_variable>
@@ -19,7 +22,9 @@ class EncodingThread {
   // drawing thread through submit() and finish().
   using Job = std::function<bool(const std::vector<uint8_t>& pixels, long index, std::string* error)>;
 
-  EncodingThread(Job job, size_t frameBytes, size_t capacity);
+  // `workers` threads (at least one); with more than one the job must be safe to call
+  // from several threads at once.
+  EncodingThread(Job job, size_t frameBytes, size_t capacity, int workers = 1);
   EncodingThread(const EncodingThread&) = delete;
   EncodingThread& operator=(const EncodingThread&) = delete;
   ~EncodingThread();  // cancels
@@ -30,11 +35,11 @@ class EncodingThread {
   // Queues frame `index`, waiting while the queue is full. False once the job has failed.
   bool submit(std::vector<uint8_t> pixels, long index);
 
-  // Waits until every queued frame is handled and ends the thread. False with the job's
+  // Waits until every queued frame is handled and ends the threads. False with the job's
   // error if it failed.
   bool finish(std::string* error);
 
-  // Drops the frames still queued and ends the thread.
+  // Drops the frames still queued and ends the threads (each finishes the frame it holds).
   void cancel();
 
  private:
@@ -55,5 +60,5 @@ class EncodingThread {
   bool closing_ = false;
   bool failed_ = false;
   std::string error_;
-  std::thread thread_;
+  std::vector<std::thread> threads_;
 };

@@ -1,5 +1,7 @@
 #include "tools/capture/video_capture.h"
 
+#include <algorithm>
+
 #include "render/frame_pipeline.h"
 #include "tools/capture/frame_readback.h"
 #include "tools/command_line/progress_line.h"
@@ -15,10 +17,12 @@ constexpr size_t kQueuedFrames = 3;
 }  // namespace
 
 CaptureEnd captureFrames(const CaptureSpan& span, int width, int height, const EncodingThread::Job& job,
-                         ProgressLine* progress, std::string* error) {
+                         ProgressLine* progress, std::string* error, int workers) {
   FrameReadback readback;
   if (!readback.create(width, height, kReadbackDepth, error)) return CaptureEnd::Failed;
-  EncodingThread encoder(job, readback.frameBytes(), kQueuedFrames);
+  // Every worker busy and as many frames again waiting.
+  EncodingThread encoder(job, readback.frameBytes(), std::max(kQueuedFrames, 2 * static_cast<size_t>(workers)),
+                         workers);
 
   long handedOver = 0;
   auto handOverOldest = [&]() {

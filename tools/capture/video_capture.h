@@ -14,7 +14,7 @@ enum class CaptureEnd { Completed, Stopped, Failed };
 
 // Draws the span's frames at width x height (the pipeline prepared at that size, the
 // viewport covering it). The job gets each frame's RGBA pixels, bottom row first, with its
-// index, in order. Stops between two frames when a stop is requested. `progress` may be
-// null. On Failed, *error says why.
+// index: in order with one worker, from `workers` threads at once otherwise. Stops between
+// two frames when a stop is requested. `progress` may be null. On Failed, *error says why.
 CaptureEnd captureFrames(const CaptureSpan& span, int width, int height, const EncodingThread::Job& job,
-                         ProgressLine* progress, std::string* error);
+                         ProgressLine* progress, std::string* error, int workers = 1);

@@ -34,6 +34,9 @@ const char* const kSynopsis =
 
 constexpr int kMaxFps = 240;
 constexpr int kDefaultCrf = 16;
+// Threads compressing PNG frames at once: a 1920 x 1080 frame takes one of them some
+// 0.1 to 0.2 s, so three keep up with frames drawn every 50 ms.
+constexpr int kPngWorkers = 3;
 
 struct VideoOptions {
   std::string out;
@@ -247,7 +250,9 @@ int runVideoCommand(int argc, char** argv) {
   }
 
   ProgressLine progress("video", span.frameCount, "frames");
-  const CaptureEnd end = captureFrames(span, width, height, job, &progress, &error);
+  // PNG frames are files of their own: several are compressed at once, so that writing
+  // them keeps up with drawing. A video encoder takes its frames in order, on one thread.
+  const CaptureEnd end = captureFrames(span, width, height, job, &progress, &error, toFolder ? kPngWorkers : 1);
   progress.finish(end == CaptureEnd::Completed);
   if (end == CaptureEnd::Stopped) {
     file.abandon();
