@@ -62,7 +62,7 @@ std::vector<uint8_t> picture(int w, int h) {
 }
 
 TEST(PngWriter, DecodesToTheSamePixelsEitherRowOrder) {
-  for (const auto [w, h] : {std::pair{1, 1}, std::pair{37, 29}, std::pair{320, 180}}) {
+  for (const auto& [w, h] : {std::pair{1, 1}, std::pair{37, 29}, std::pair{320, 180}}) {
     const std::vector<uint8_t> rgba = picture(w, h);
     int dw = 0, dh = 0;
     EXPECT_EQ(decode(encodePng(w, h, rgba.data()), &dw, &dh), rgba) << w << " x " << h;
