@@ -388,8 +388,20 @@ void colorize(in vec2 uv, out vec3 col)
     palette(na, border);
     col = mix(col, border, sm(v));
 
-    float q;
-    mfnoise(uv, 3., 5000., 0.55, q);
+    // The brightness noise's octaves from 384 cycles on (weights 0.55^7 and
+    // below) move the colour by less than 4/255 together and are left out; the
+    // sum keeps the normalisation of all eleven.
+    float q = 0.;
+    float a = 1.;
+    const float e = 0.55;
+    for(float f = 3.; f < 300.; f *= 2.)
+    {
+        float v;
+        lfnoise(f * uv, v);
+        q += a * v;
+        a *= e;
+    }
+    q *= (1. - e) / (1. - pow(e, 11.));
     q = 0.5 + 0.5 * q;
     col = mix(col, 2. * col, q);
 }
