@@ -73,8 +73,8 @@ void mfnoise(in vec2 x, in float d, in float b, in float e, out float n)
 // Smooth minimum: dips below both distances by at most k/6 where they are equal.
 void smoothmin(in float a, in float b, in float k, out float dst)
 {
-    float h = max(k - abs(a - b), 0.) / k;
-    dst = min(a, b) - h * h * h * k / 6.;
+    float h = max(1. - abs(a - b) * (1. / k), 0.);
+    dst = min(a, b) - h * h * h * (k / 6.);
 }
 
 // Union of two distance-material pairs; on equal distances the second wins.
@@ -92,9 +92,10 @@ void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
     vec2 y = floor(x);
     vec2 points[9];
     int nearest = 0;
-    float best = 10.;
+    float best = 100.;
     // The nearest point is kept as it is found: reading it back from the array by
-    // its index would keep the array in memory instead of in registers.
+    // its index would keep the array in memory instead of in registers. Squared
+    // distances order the points as their distances do.
     vec2 pf;
     for(int i = -1; i <= 1; ++i)
     {
@@ -106,7 +107,8 @@ void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
             rand(q, rx);
             rand(q - 1.3, ry);
             points[k] = q + vec2(rx, ry);
-            float l = length(x - points[k]);
+            vec2 dp = x - points[k];
+            float l = dot(dp, dp);
             if(l < best)
             {
                 best = l;
@@ -115,12 +117,18 @@ void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
             }
         }
     }
+    // The distance from x to the bisector of pf and p is
+    // |dot(x - (pf + p) / 2, o)| / |o| with o = p - pf. The nearest point itself
+    // gets a distance that leaves the smooth minimum as it is (selected rather
+    // than skipped, so that no lane waits on a branch).
     float ret = 1.;
+    vec2 xf = x - pf;
     for(int k = 0; k < 9; ++k)
     {
-        if(k == nearest) continue;
         vec2 o = points[k] - pf;
-        float e = length(0.5 * o - dot(x - pf, o) / dot(o, o) * o);
+        float oo = dot(o, o);
+        float e = abs(0.5 * oo - dot(xf, o)) * inversesqrt(oo);
+        e = k == nearest ? 10. : e;
         smoothmin(ret, e, 0.2, ret);
     }
     d = ret;
@@ -201,11 +209,12 @@ void dsmoothvoronoi3(in vec2 x, in vec2 xx, in vec2 xy, out vec3 d)
     {
         vec2 p = s == 0 ? x : (s == 1 ? xx : xy);
         int nearest = 0;
-        float best = 10.;
+        float best = 100.;
         vec2 pf;
         for(int k = 0; k < 9; ++k)
         {
-            float l = length(p - points[k]);
+            vec2 dp = p - points[k];
+            float l = dot(dp, dp);
             if(l < best)
             {
                 best = l;
@@ -214,11 +223,13 @@ void dsmoothvoronoi3(in vec2 x, in vec2 xx, in vec2 xy, out vec3 d)
             }
         }
         float ret = 1.;
+        vec2 pq = p - pf;
         for(int k = 0; k < 9; ++k)
         {
-            if(k == nearest) continue;
             vec2 o = points[k] - pf;
-            float e = length(0.5 * o - dot(p - pf, o) / dot(o, o) * o);
+            float oo = dot(o, o);
+            float e = abs(0.5 * oo - dot(pq, o)) * inversesqrt(oo);
+            e = k == nearest ? 10. : e;
             smoothmin(ret, e, 0.2, ret);
         }
         d[s] = ret;
