@@ -280,8 +280,10 @@ void sceneplane3(in vec2 xy, in float dx, out vec4 plane, out vec4 planex, out v
         planey[i] = p.z;
     }
 
-    // The hill's octaves up to 1536 cycles share their hashes; the last one
-    // (3072 cycles, wider than a cell at the step 5e-4) is evaluated per point.
+    // The hill's octaves up to 1536 cycles share their hashes. The last one
+    // (3072 cycles, weight 0.25^10) is left out: it moves the height by less than
+    // 5e-7 and the normal by a fraction of a percent; the sum keeps the
+    // normalisation of all eleven.
     vec3 hill = c.yyy;
     float a = 1.;
     float m = 0.;
@@ -294,11 +296,6 @@ void sceneplane3(in vec2 xy, in float dx, out vec4 plane, out vec4 planex, out v
         a *= e;
         m += 1.;
     }
-    float h0, hx, hy;
-    lfnoise(3072. * xy, h0);
-    lfnoise(3072. * xx, hx);
-    lfnoise(3072. * xy2, hy);
-    hill += a * vec3(h0, hx, hy);
     m += 1.;
     hill *= (1. - e) / (1. - pow(e, m));
     hill = 0.5 + 0.5 * hill;
@@ -399,13 +396,13 @@ void colorize(in vec2 uv, out vec3 col)
     palette(na, border);
     col = mix(col, border, sm(v));
 
-    // The brightness noise's octaves from 384 cycles on (weights 0.55^7 and
-    // below) move the colour by less than 4/255 together and are left out; the
-    // sum keeps the normalisation of all eleven.
+    // The brightness noise's octaves from 192 cycles on (weights 0.55^6 and
+    // below) are left out: they move the colour by a mean of a tenth of 1/255
+    // (a few pixels by more); the sum keeps the normalisation of all eleven.
     float q = 0.;
     float a = 1.;
     const float e = 0.55;
-    for(float f = 3.; f < 300.; f *= 2.)
+    for(float f = 3.; f < 100.; f *= 2.)
     {
         float v;
         lfnoise(f * uv, v);
