@@ -206,17 +206,21 @@ vec3 iterate(in vec2 cc)
     vec2 ln;
     timenoise(ln);
     vec2 cc2 = cmul(cc, cc);
+    // The blend weights of the six target formulas and sin(cc) hold for the
+    // whole orbit.
+    float r10 = ramp(10.), r20 = ramp(20.), r30 = ramp(30.), r40 = ramp(40.), r50 = ramp(50.);
+    vec2 sincc = sin(cc);
     for(int i = 0; i < 10; ++i)
     {
         z = cmul(z, z) + cc2;
 
         vec2 z2 = cmul(z, z);
         vec2 ta = cc * z * z;
-        ta = mix(ta, cc * z, ramp(10.));
-        ta = mix(ta, cc * z2 + cc, ramp(20.));
-        ta = mix(ta, cc * z2 + cc * z, ramp(30.));
-        ta = mix(ta, sin(cc) * z, ramp(40.));
-        ta = mix(ta, z2 + cc, ramp(50.));
+        ta = mix(ta, cc * z, r10);
+        ta = mix(ta, cc * z2 + cc, r20);
+        ta = mix(ta, cc * z2 + cc * z, r30);
+        ta = mix(ta, sincc * z, r40);
+        ta = mix(ta, z2 + cc, r50);
         ta += 0.1 * ln;
 
         vec2 m;
