@@ -12,6 +12,7 @@
 #include "embedded_shaders.h"
 #include "gl/full_screen_quad.h"
 #include "gl/window_framebuffer.h"
+#include "render/cell_hash_table.h"
 #include "render/frame_pipeline.h"
 #include "render/pass_variants.h"
 #include "render/shader_registry.h"
@@ -109,6 +110,7 @@ void runLoaderWithSynthSource(const char* synthSource) {
   linkProgram(shaderPrograms[kLoadingScreenProgram], shaderUnits);
   createSceneTarget();
   drawLoadingScreen();
+  useCellHashTable();
   // Unit 26 is already compiled; its turn still counts.
   for (ShaderUnit& unit : shaderUnits) {
     compileUnit(unit);
