@@ -115,6 +115,7 @@ void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
 {
     vec2 y = floor(x);
     vec2 points[9];
+    float dists[9];
     int nearest = 0;
     float best = 100.;
     // The nearest point is kept as it is found: reading it back from the array by
@@ -130,6 +131,7 @@ void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
             points[k] = q + cellhash(q);
             vec2 dp = x - points[k];
             float l = dot(dp, dp);
+            dists[k] = l;
             if(l < best)
             {
                 best = l;
@@ -139,16 +141,16 @@ void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
         }
     }
     // The distance from x to the bisector of pf and p is
-    // |dot(x - (pf + p) / 2, o)| / |o| with o = p - pf. The nearest point itself
-    // gets a distance that leaves the smooth minimum as it is (selected rather
-    // than skipped, so that no lane waits on a branch).
+    // (|x - p|^2 - |x - pf|^2) / (2 |o|) with o = p - pf, from the squared
+    // distances of the search (never negative: pf is the nearest). The nearest
+    // point itself gets a distance that leaves the smooth minimum as it is
+    // (selected rather than skipped, so that no lane waits on a branch).
     float ret = 1.;
-    vec2 xf = x - pf;
     for(int k = 0; k < 9; ++k)
     {
         vec2 o = points[k] - pf;
         float oo = dot(o, o);
-        float e = abs(0.5 * oo - dot(xf, o)) * inversesqrt(oo);
+        float e = (dists[k] - best) * 0.5 * inversesqrt(oo);
         e = k == nearest ? 10. : e;
         smoothmin(ret, e, 0.2, ret);
     }
