@@ -74,8 +74,37 @@ void mfnoise(in vec2 x, in float d, in float b, in float e, out float n)
 // Smooth minimum: dips below both distances by at most k/6 where they are equal.
 void smoothmin(in float a, in float b, in float k, out float dst)
 {
-    float h = max(k - abs(a - b), 0.) / k;
-    dst = min(a, b) - h * h * h * k / 6.;
+    float h = max(1. - abs(a - b) * (1. / k), 0.);
+    dst = min(a, b) - h * h * h * (k / 6.);
+}
+
+// The two hashes that place the point of the lattice cell q. The host may
+// replace this function, between the two marker lines, by a table of the same
+// values drawn by this GPU (render/cell_hash_table.h).
+// cellhash begin
+vec2 cellhash(in vec2 q)
+{
+    float rx, ry;
+    rand(q, rx);
+    rand(q - 1.3, ry);
+    return vec2(rx, ry);
+}
+// cellhash end
+
+// lfnoise for arguments within the cells of cellhash, its corner hashes read
+// from cellhash (the first of its two values is rand of the corner).
+void lfnoisecell(in vec2 t, out float n)
+{
+    vec2 i = floor(t);
+    vec2 f = fract(t);
+    vec2 w = f * f * (3. - 2. * f);
+    float r00 = cellhash(i).x;
+    float r10 = cellhash(i + c.xy).x;
+    float r01 = cellhash(i + c.yx).x;
+    float r11 = cellhash(i + c.xx).x;
+    float a = -1. + 2. * mix(r00, r01, w.y);
+    float b = -1. + 2. * mix(r10, r11, w.y);
+    n = mix(a, b, w.x);
 }
 
 // Cell border distance with smoothed corners. Every lattice cell q owns the
@@ -86,10 +115,12 @@ void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
 {
     vec2 y = floor(x);
     vec2 points[9];
+    float dists[9];
     int nearest = 0;
-    float best = 10.;
+    float best = 100.;
     // The nearest point is kept as it is found: reading it back from the array by
-    // its index would keep the array in memory instead of in registers.
+    // its index would keep the array in memory instead of in registers. Squared
+    // distances order the points as their distances do.
     vec2 pf;
     for(int i = -1; i <= 1; ++i)
     {
@@ -97,11 +128,10 @@ void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
         {
             int k = 3 * (i + 1) + (j + 1);
             vec2 q = y + vec2(float(i), float(j));
-            float rx, ry;
-            rand(q, rx);
-            rand(q - 1.3, ry);
-            points[k] = q + vec2(rx, ry);
-            float l = length(x - points[k]);
+            points[k] = q + cellhash(q);
+            vec2 dp = x - points[k];
+            float l = dot(dp, dp);
+            dists[k] = l;
             if(l < best)
             {
                 best = l;
@@ -110,12 +140,18 @@ void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
             }
         }
     }
+    // The distance from x to the bisector of pf and p is
+    // (|x - p|^2 - |x - pf|^2) / (2 |o|) with o = p - pf, from the squared
+    // distances of the search (never negative: pf is the nearest). The nearest
+    // point itself gets a distance that leaves the smooth minimum as it is
+    // (selected rather than skipped, so that no lane waits on a branch).
     float ret = 1.;
     for(int k = 0; k < 9; ++k)
     {
-        if(k == nearest) continue;
         vec2 o = points[k] - pf;
-        float e = length(0.5 * o - dot(x - pf, o) / dot(o, o) * o);
+        float oo = dot(o, o);
+        float e = (dists[k] - best) * 0.5 * inversesqrt(oo);
+        e = k == nearest ? 10. : e;
         smoothmin(ret, e, 0.2, ret);
     }
     d = ret;
@@ -198,17 +234,21 @@ vec3 iterate(in vec2 cc)
     vec2 ln;
     timenoise(ln);
     vec2 cc2 = cmul(cc, cc);
+    // The blend weights of the six target formulas and sin(cc) hold for the
+    // whole orbit.
+    float r10 = ramp(10.), r20 = ramp(20.), r30 = ramp(30.), r40 = ramp(40.), r50 = ramp(50.);
+    vec2 sincc = sin(cc);
     for(int i = 0; i < 10; ++i)
     {
         z = cmul(z, z) + cc2;
 
         vec2 z2 = cmul(z, z);
         vec2 ta = cc * z * z;
-        ta = mix(ta, cc * z, ramp(10.));
-        ta = mix(ta, cc * z2 + cc, ramp(20.));
-        ta = mix(ta, cc * z2 + cc * z, ramp(30.));
-        ta = mix(ta, sin(cc) * z, ramp(40.));
-        ta = mix(ta, z2 + cc, ramp(50.));
+        ta = mix(ta, cc * z, r10);
+        ta = mix(ta, cc * z2 + cc, r20);
+        ta = mix(ta, cc * z2 + cc * z, r30);
+        ta = mix(ta, sincc * z, r40);
+        ta = mix(ta, z2 + cc, r50);
         ta += 0.1 * ln;
 
         vec2 m;
@@ -217,8 +257,9 @@ vec3 iterate(in vec2 cc)
 
         if(length(z) > 2.) return c.yyy;
 
+        // Within the radius 2 the noise's corners are cells of the table.
         float se;
-        lfnoise(z, se);
+        lfnoisecell(z, se);
         float wa, wb, wc;
         vec2 ind;
         dsmoothvoronoi(12. * z - se, wa, ind);

@@ -73,8 +73,8 @@ void mfnoise(in vec2 x, in float d, in float b, in float e, out float n)
 // Smooth minimum: dips below both distances by at most k/6 where they are equal.
 void smoothmin(in float a, in float b, in float k, out float dst)
 {
-    float h = max(k - abs(a - b), 0.) / k;
-    dst = min(a, b) - h * h * h * k / 6.;
+    float h = max(1. - abs(a - b) * (1. / k), 0.);
+    dst = min(a, b) - h * h * h * (k / 6.);
 }
 
 // Union of two distance-material pairs; on equal distances the second wins.
@@ -92,9 +92,10 @@ void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
     vec2 y = floor(x);
     vec2 points[9];
     int nearest = 0;
-    float best = 10.;
+    float best = 100.;
     // The nearest point is kept as it is found: reading it back from the array by
-    // its index would keep the array in memory instead of in registers.
+    // its index would keep the array in memory instead of in registers. Squared
+    // distances order the points as their distances do.
     vec2 pf;
     for(int i = -1; i <= 1; ++i)
     {
@@ -106,7 +107,8 @@ void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
             rand(q, rx);
             rand(q - 1.3, ry);
             points[k] = q + vec2(rx, ry);
-            float l = length(x - points[k]);
+            vec2 dp = x - points[k];
+            float l = dot(dp, dp);
             if(l < best)
             {
                 best = l;
@@ -115,16 +117,123 @@ void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
             }
         }
     }
+    // The distance from x to the bisector of pf and p is
+    // |dot(x - (pf + p) / 2, o)| / |o| with o = p - pf. The nearest point itself
+    // gets a distance that leaves the smooth minimum as it is (selected rather
+    // than skipped, so that no lane waits on a branch).
     float ret = 1.;
+    vec2 xf = x - pf;
     for(int k = 0; k < 9; ++k)
     {
-        if(k == nearest) continue;
         vec2 o = points[k] - pf;
-        float e = length(0.5 * o - dot(x - pf, o) / dot(o, o) * o);
+        float oo = dot(o, o);
+        float e = abs(0.5 * oo - dot(xf, o)) * inversesqrt(oo);
+        e = k == nearest ? 10. : e;
         smoothmin(ret, e, 0.2, ret);
     }
     d = ret;
     ind = pf;
+}
+
+// lfnoise's interpolation of the four corner values of a lattice cell.
+float cellnoise(in vec2 t, in float r00, in float r10, in float r01, in float r11)
+{
+    vec2 f = fract(t);
+    vec2 w = f * f * (3. - 2. * f);
+    float a = -1. + 2. * mix(r00, r01, w.y);
+    float b = -1. + 2. * mix(r10, r11, w.y);
+    return mix(a, b, w.x);
+}
+
+// lfnoise at t and at two points tx and ty a little way from t along +x and +y
+// (tx.y == t.y, ty.x == t.x, both less than one cell away): the cells of the
+// three points lie in a 3 x 2 and a 2 x 3 block of lattice corners around t's
+// cell, so 8 hashes serve the 12 corners.
+void lfnoise3(in vec2 t, in vec2 tx, in vec2 ty, out vec3 n)
+{
+    vec2 i = floor(t);
+    float r00, r10, r01, r11, r20, r21, r02, r12;
+    rand(i, r00);
+    rand(i + c.xy, r10);
+    rand(i + c.yx, r01);
+    rand(i + c.xx, r11);
+    rand(i + vec2(2., 0.), r20);
+    rand(i + vec2(2., 1.), r21);
+    rand(i + vec2(0., 2.), r02);
+    rand(i + vec2(1., 2.), r12);
+    n.x = cellnoise(t, r00, r10, r01, r11);
+    bool nx = floor(tx.x) > i.x;
+    n.y = cellnoise(tx, nx ? r10 : r00, nx ? r20 : r10, nx ? r11 : r01, nx ? r21 : r11);
+    bool ny = floor(ty.y) > i.y;
+    n.z = cellnoise(ty, ny ? r01 : r00, ny ? r11 : r10, ny ? r02 : r01, ny ? r12 : r11);
+}
+
+// mfnoise at the three points of lfnoise3 (x and its neighbours xx and xy
+// along +x and +y), for octaves whose cells are wider than the neighbours' step.
+void mfnoise3(in vec2 x, in vec2 xx, in vec2 xy, in float d, in float b, in float e, out vec3 n)
+{
+    n = c.yyy;
+    float a = 1.;
+    float m = 0.;
+    for(float f = d; f < b; f *= 2.)
+    {
+        vec3 v;
+        lfnoise3(f * x, f * xx, f * xy, v);
+        n += a * v;
+        a *= e;
+        m += 1.;
+    }
+    n *= (1. - e) / (1. - pow(e, m));
+}
+
+// dsmoothvoronoi at x and at two points near it, with the nine cell points
+// around x's cell shared by all three. A neighbour in another cell than x's
+// sees its points from x's block; its nearest point and nearest borders are
+// among them unless the points crowd to one side.
+void dsmoothvoronoi3(in vec2 x, in vec2 xx, in vec2 xy, out vec3 d)
+{
+    vec2 y = floor(x);
+    vec2 points[9];
+    for(int i = -1; i <= 1; ++i)
+    {
+        for(int j = -1; j <= 1; ++j)
+        {
+            vec2 q = y + vec2(float(i), float(j));
+            float rx, ry;
+            rand(q, rx);
+            rand(q - 1.3, ry);
+            points[3 * (i + 1) + (j + 1)] = q + vec2(rx, ry);
+        }
+    }
+    for(int s = 0; s < 3; ++s)
+    {
+        vec2 p = s == 0 ? x : (s == 1 ? xx : xy);
+        int nearest = 0;
+        float best = 100.;
+        vec2 pf;
+        for(int k = 0; k < 9; ++k)
+        {
+            vec2 dp = p - points[k];
+            float l = dot(dp, dp);
+            if(l < best)
+            {
+                best = l;
+                nearest = k;
+                pf = points[k];
+            }
+        }
+        float ret = 1.;
+        vec2 pq = p - pf;
+        for(int k = 0; k < 9; ++k)
+        {
+            vec2 o = points[k] - pf;
+            float oo = dot(o, o);
+            float e = abs(0.5 * oo - dot(pq, o)) * inversesqrt(oo);
+            e = k == nearest ? 10. : e;
+            smoothmin(ret, e, 0.2, ret);
+        }
+        d[s] = ret;
+    }
 }
 
 // Distance to the slab of height h centred on z = 0, standing over the region
@@ -136,34 +245,67 @@ void zextrude(in float z, in float d2d, in float h, out float d)
 }
 
 // The parts of the height field that depend only on the ground position: the
-// three cell-border distances and the hill height, in that order.
-void sceneplane(in vec2 xy, out vec4 plane)
+// three cell-border distances and the hill height, in that order. They are
+// worked out at xy and at its neighbours dx away along +x and +y (the ground
+// values of the normal's forward differences) from shared lattice hashes.
+void sceneplane3(in vec2 xy, in float dx, out vec4 plane, out vec4 planex, out vec4 planey)
 {
+    vec2 xx = vec2(xy.x + dx, xy.y);
+    vec2 xy2 = vec2(xy.x, xy.y + dx);
     xy.y -= 0.3 * iTime;
     xy.x -= 100.;
+    xx.y -= 0.3 * iTime;
+    xx.x -= 100.;
+    xy2.y -= 0.3 * iTime;
+    xy2.x -= 100.;
 
-    float n;
-    mfnoise(xy, 1., 100., 0.45, n);
+    vec3 n;
+    mfnoise3(xy, xx, xy2, 1., 100., 0.45, n);
 
-    float v;
-    vec2 ind;
-    dsmoothvoronoi(12. * (xy - 0.01 * n), v, ind);
-    plane.x = abs(v / 12.) - 0.001;
+    vec3 v;
+    dsmoothvoronoi3(12. * (xy - 0.01 * n.x), 12. * (xx - 0.01 * n.y), 12. * (xy2 - 0.01 * n.z), v);
+    vec3 p = abs(v / 12.) - 0.001;
+    plane.x = p.x;
+    planex.x = p.y;
+    planey.x = p.z;
 
     for(int i = 1; i <= 2; ++i)
     {
         float fi = float(i);
-        dsmoothvoronoi(24. * fi * (xy - 0.005 * n), v, ind);
-        plane[i] = abs(v / 24.) - 0.0005;
+        dsmoothvoronoi3(24. * fi * (xy - 0.005 * n.x), 24. * fi * (xx - 0.005 * n.y),
+                        24. * fi * (xy2 - 0.005 * n.z), v);
+        p = abs(v / 24.) - 0.0005;
+        plane[i] = p.x;
+        planex[i] = p.y;
+        planey[i] = p.z;
     }
 
-    float hill;
-    mfnoise(xy, 3., 5000., 0.25, hill);
+    // The hill's octaves up to 1536 cycles share their hashes. The last one
+    // (3072 cycles, weight 0.25^10) is left out: it moves the height by less than
+    // 5e-7 and the normal by a fraction of a percent; the sum keeps the
+    // normalisation of all eleven.
+    vec3 hill = c.yyy;
+    float a = 1.;
+    float m = 0.;
+    const float e = 0.25;
+    for(float f = 3.; f < 2000.; f *= 2.)
+    {
+        vec3 h;
+        lfnoise3(f * xy, f * xx, f * xy2, h);
+        hill += a * h;
+        a *= e;
+        m += 1.;
+    }
+    m += 1.;
+    hill *= (1. - e) / (1. - pow(e, m));
     hill = 0.5 + 0.5 * hill;
-    plane.w = abs(hill) - 0.03;
+    vec3 w = abs(hill) - 0.03;
+    plane.w = w.x;
+    planex.w = w.y;
+    planey.w = w.z;
 }
 
-// The height field at height z over a ground position of sceneplane: ridged
+// The height field at height z over the ground values of sceneplane3: ridged
 // ground plane blended with raised cell borders of three sizes, lifted into
 // hills.
 void sceneheight(in float z, in vec4 plane, out vec2 sdf)
@@ -184,21 +326,15 @@ void sceneheight(in float z, in vec4 plane, out vec2 sdf)
     sdf.x -= 1.3 * plane.w;
 }
 
-void scene(in vec3 x, out vec2 sdf)
-{
-    vec4 plane;
-    sceneplane(x.xy, plane);
-    sceneheight(x.z, plane, sdf);
-}
-
-// Surface normal from forward differences of scene at x, where the height field
-// is s0 over the ground values plane: the step along z keeps the ground
+// Surface normal from forward differences of the height field at x, where it is
+// s0 over the ground values plane; planex and planey are the ground values dx
+// away along +x and +y (same height), and the step along z keeps the ground
 // position, so only its height part is evaluated again.
-void normal(in vec3 x, in vec2 s0, in vec4 plane, out vec3 n, in float dx)
+void normal(in vec3 x, in vec2 s0, in vec4 plane, in vec4 planex, in vec4 planey, out vec3 n, in float dx)
 {
     vec2 sx, sy, sz;
-    scene(x + dx * c.xyy, sx);
-    scene(x + dx * c.yxy, sy);
+    sceneheight(x.z, planex, sx);
+    sceneheight(x.z, planey, sy);
     sceneheight(x.z + dx, plane, sz);
     n = normalize(vec3(sx.x - s0.x, sy.x - s0.x, sz.x - s0.x));
 }
@@ -260,8 +396,20 @@ void colorize(in vec2 uv, out vec3 col)
     palette(na, border);
     col = mix(col, border, sm(v));
 
-    float q;
-    mfnoise(uv, 3., 5000., 0.55, q);
+    // The brightness noise's octaves from 192 cycles on (weights 0.55^6 and
+    // below) are left out: they move the colour by a mean of a tenth of 1/255
+    // (a few pixels by more); the sum keeps the normalisation of all eleven.
+    float q = 0.;
+    float a = 1.;
+    const float e = 0.55;
+    for(float f = 3.; f < 100.; f *= 2.)
+    {
+        float v;
+        lfnoise(f * uv, v);
+        q += a * v;
+        a *= e;
+    }
+    q *= (1. - e) / (1. - pow(e, 11.));
     q = 0.5 + 0.5 * q;
     col = mix(col, 2. * col, q);
 }
@@ -299,12 +447,16 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
     float d = -(o.z - 0.01) / dir.z;
     vec3 x;
     vec2 s;
-    vec4 plane;
+    vec4 plane, planex, planey;
     bool hit = false;
+    // Each step also works out the ground values of the normal's differences:
+    // nearly every ray stops at its first step, and the three share their
+    // lattice hashes.
+    const float dx = 5.e-4;
     for(int i = 0; i < 450; ++i)
     {
         x = o + d * dir;
-        sceneplane(x.xy, plane);
+        sceneplane3(x.xy, dx, plane, planex, planey);
         sceneheight(x.z, plane, s);
         if(s.x < 1.e-4)
         {
@@ -318,7 +470,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
     if(hit)
     {
         vec3 n;
-        normal(x, s, plane, n, 5.e-4);
+        normal(x, s, plane, planex, planey, n, dx);
         vec3 l = normalize(x + 0.1 * n);
 
         colorize(x.xy - x.z, col);

@@ -152,6 +152,81 @@ TEST(LeafScene, OctaveNoiseIsTheNormalisedSumOfItsOctaves) {
   }
 }
 
+TEST(LeafScene, SharedLatticeNoiseIsEachPointsOwnNoise) {
+  // The noise at a point and its neighbours a step along +x and +y, from one set of corner
+  // hashes, is the noise of each point on its own: points inside a cell, near its far
+  // edges (the neighbours cross into the next cells), on an edge, and steps of up to most
+  // of a cell. The octave sums too, at the step the normal takes.
+  const float points[][2] = {{0.137f, -0.42f}, {0.9995f, 2.9996f}, {-3.f, 7.f},
+                             {-0.0002f, -0.0003f}, {41.73f, -12.999f}, {5.5f, 5.5f}};
+  const float steps[] = {5e-4f, 0.1f, 0.49f, 0.9f};
+  std::vector<std::vector<Vec4>> rows;
+  for (const auto& p : points)
+    for (float d : steps) rows.push_back({{p[0], p[1], d, 0}});
+  const std::string probe = probeOf(
+      "void lfnoise(in vec2 t, out float n);"
+      "void lfnoise3(in vec2 t, in vec2 tx, in vec2 ty, out vec3 n);",
+      "vec3 n3;\n"
+      " lfnoise3(a.xy, a.xy + vec2(a.z, 0.), a.xy + vec2(0., a.z), n3);\n"
+      " float n0, nx, ny;\n"
+      " lfnoise(a.xy, n0); lfnoise(a.xy + vec2(a.z, 0.), nx); lfnoise(a.xy + vec2(0., a.z), ny);\n"
+      " r = vec4(n3 - vec3(n0, nx, ny), abs(n0) + abs(nx) + abs(ny));");
+  const std::string unit = leafFunctions();
+  const std::vector<Vec4> out = evaluateProbe({unit.c_str()}, probe, rows);
+  for (size_t i = 0; i < out.size(); ++i) {
+    EXPECT_EQ(out[i].x, 0.f) << "row " << i;
+    EXPECT_EQ(out[i].y, 0.f) << "row " << i;
+    EXPECT_EQ(out[i].z, 0.f) << "row " << i;
+    EXPECT_GT(out[i].w, 0.f) << "row " << i;  // the noise is not zero everywhere
+  }
+
+  const std::string sums = probeOf(
+      "void mfnoise(in vec2 x, in float d, in float b, in float e, out float n);"
+      "void mfnoise3(in vec2 x, in vec2 xx, in vec2 xy, in float d, in float b, in float e, out vec3 n);",
+      "vec3 n3;\n"
+      " mfnoise3(a.xy, a.xy + vec2(5e-4, 0.), a.xy + vec2(0., 5e-4), 1., 100., 0.45, n3);\n"
+      " float n0, nx, ny;\n"
+      " mfnoise(a.xy, 1., 100., 0.45, n0); mfnoise(a.xy + vec2(5e-4, 0.), 1., 100., 0.45, nx);\n"
+      " mfnoise(a.xy + vec2(0., 5e-4), 1., 100., 0.45, ny);\n"
+      " r.xyz = n3 - vec3(n0, nx, ny);");
+  const std::vector<Vec4> summed = evaluateProbe({unit.c_str()}, sums, rows);
+  for (size_t i = 0; i < summed.size(); ++i) {
+    EXPECT_EQ(summed[i].x, 0.f) << "row " << i;
+    EXPECT_EQ(summed[i].y, 0.f) << "row " << i;
+    EXPECT_EQ(summed[i].z, 0.f) << "row " << i;
+  }
+}
+
+TEST(LeafScene, SharedCellPointsGiveEachPointsOwnDistanceInsideOneCell) {
+  // Where the point and its two neighbours lie in the same cell, the distances from the
+  // shared nine cell points are those each point finds on its own.
+  std::vector<std::vector<Vec4>> rows;
+  for (int i = 0; i < 60; ++i) {
+    const float x = -7.f + 0.23f * i, y = 3.1f - 0.17f * i;
+    const float fx = x - std::floor(x), fy = y - std::floor(y);
+    if (fx > 0.98f || fy > 0.98f) continue;  // a neighbour would cross into the next cell
+    rows.push_back({{x, y, 0.01f, 0}});
+  }
+  const std::string probe = probeOf(
+      "void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind);"
+      "void dsmoothvoronoi3(in vec2 x, in vec2 xx, in vec2 xy, out vec3 d);",
+      "vec3 d3;\n"
+      " dsmoothvoronoi3(a.xy, a.xy + vec2(a.z, 0.), a.xy + vec2(0., a.z), d3);\n"
+      " vec2 ind;\n"
+      " dsmoothvoronoi(a.xy, r.x, ind); dsmoothvoronoi(a.xy + vec2(a.z, 0.), r.y, ind);\n"
+      " dsmoothvoronoi(a.xy + vec2(0., a.z), r.z, ind);\n"
+      " r.xyz -= d3; r.w = d3.x;");
+  const std::string unit = leafFunctions();
+  const std::vector<Vec4> out = evaluateProbe({unit.c_str()}, probe, rows);
+  ASSERT_GT(out.size(), 40u);
+  for (size_t i = 0; i < out.size(); ++i) {
+    EXPECT_EQ(out[i].x, 0.f) << "row " << i;
+    EXPECT_EQ(out[i].y, 0.f) << "row " << i;
+    EXPECT_EQ(out[i].z, 0.f) << "row " << i;
+    EXPECT_LE(out[i].w, 1.f) << "row " << i;
+  }
+}
+
 TEST(LeafScene, CellBorderDistanceIsAtMostOneAndSmallOnBorders) {
   // Along a line through several cells the distance never exceeds 1, and it dips close to 0
   // where the nearest cell point changes (a border crossing).
