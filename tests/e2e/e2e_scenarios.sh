@@ -79,9 +79,10 @@ wait_for_scene_frame() {
 # Waits until the screen changes between two screenshots: the production's frames, no longer
 # the finished loading screen (whose first scene frame may take a while on a busy machine).
 wait_for_moving_picture() {
-  local i
+  local deadline
+  deadline=$(awk -v n="$(now)" 'BEGIN { printf "%.3f", n + 120 }')
   frame_shot moving_a
-  for i in $(seq 600); do
+  while awk -v n="$(now)" -v d="$deadline" 'BEGIN { exit !(n <= d) }'; do
     sleep 0.2
     frame_shot moving_b
     same_picture moving_a moving_b || { note "the picture moves"; return; }
@@ -280,13 +281,15 @@ check_sound_and_frames() {
   around=$(soundtrack_time_at "$play_start" "$(((new_frame_from + new_frame_to) / 2))" "$first")
   span=$(awk -v b="$new_frame_from" -v a="$new_frame_to" 'BEGIN { printf "%.2f", 1.5 + (a - b) / 4 / 44100 / 2 }')
   frame_time_of frame "$around" "$span" 0.05
-  # Paused: the frame of where the sound stood, searched every 10 ms (at a beat the Fractal's
-  # colours change within a few hundredths of a second, so a coarser search can miss the one
-  # frame that is exact). A control: the same picture against a time in another scene.
+  # Paused: the frame of where the sound stood (the clock is the sound heard, so they differ
+  # by no more than the device's latency), searched 0.5 s either side every 10 ms (at a beat
+  # the Fractal's colours change within a few hundredths of a second, so a coarser search can
+  # miss the one frame that is exact). A control: the same picture against a time in another
+  # scene.
   around=$(awk -v t="$play_start" -v s="$stood" 'BEGIN { printf "%.3f", t + s }')
   control=$(awk -v a="$around" 'BEGIN { print (a < 28.2) ? 50 : 10 }')
   echo "the sound stood at $around s during the pause"
-  frame_time_of still_2 "$around" 1.5 0.01 --control "$control"
+  frame_time_of still_2 "$around" 0.5 0.01 --control "$control"
 }
 
 # From Vortex Scene (28.2 s as its single-precision value) with sound, paused once, then
