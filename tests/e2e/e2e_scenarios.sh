@@ -106,6 +106,27 @@ wait_for_still() {
   fail "the picture did not stand still within two minutes of the pause"
 }
 
+# Screenshots NAME until the picture has not changed for SECONDS (longer than a frame takes
+# to draw, so that a slow frame is not taken for a still picture); fails when LIMIT seconds
+# pass first.
+wait_until_stands() {
+  local name=$1 seconds=$2 limit=$3 deadline changed
+  deadline=$(awk -v n="$(now)" -v l="$limit" 'BEGIN { printf "%.3f", n + l }')
+  frame_shot "$name"
+  cp "$out/$name.rgb" "$out/$name.previous.rgb"
+  changed=$(now)
+  until awk -v n="$(now)" -v c="$changed" -v s="$seconds" 'BEGIN { exit !(n - c >= s) }'; do
+    awk -v n="$(now)" -v d="$deadline" 'BEGIN { exit !(n > d) }' && return 1
+    demo_alive || fail "the process ended while paused (see $out/demo.log)"
+    sleep 0.2
+    frame_shot "$name"
+    if ! cmp -s "$out/$name.rgb" "$out/$name.previous.rgb"; then
+      cp "$out/$name.rgb" "$out/$name.previous.rgb"
+      changed=$(now)
+    fi
+  done
+}
+
 # Sets frame_time to the frame time a screenshot shows, searched within SPAN of AROUND with
 # STEP (0.05 s unless given); fails unless some frame of the production reproduces it.
 # Further arguments go to match-frame.
@@ -210,7 +231,8 @@ shot_of_new_frame() {
     frame_shot "$name"
     if ! same_picture "$name" "${name}_seen"; then
       changes=$((changes + 1))
-      [ "$changes" -eq 1 ] && new_frame_from=$previous_before new_frame_to=$grab_recorded_after
+      [ "$changes" -eq 1 ] && new_frame_from=$previous_before new_frame_to=$grab_recorded_after first_change=$(now)
+      [ "$changes" -eq 2 ] && frame_period=$(seconds_between "$first_change" "$(now)")
       cp "$out/$name.rgb" "$out/${name}_seen.rgb"
     fi
     previous_before=$grab_recorded_before
@@ -241,8 +263,12 @@ play_with_pause() {
   paused_at=$(now)
   note "paused"
   # A frame drawn before the key was taken may still be on its way: wait until the picture
-  # stands, then watch it stand for a while.
-  shot_until_still 30 frame_shot still_1 || fail "the picture did not stand still after Space"
+  # has stood for twice as long as a new frame took to come while playing (a second at
+  # least), then watch it stand for a while.
+  local settle
+  settle=$(awk -v p="$frame_period" 'BEGIN { printf "%.2f", (2 * p > 1) ? 2 * p : 1 }')
+  note "a new frame came $frame_period s after the one before: the pause must hold the picture for $settle s"
+  wait_until_stands still_1 "$settle" 60 || fail "the picture did not stand still after Space"
   sleep 1.5
   frame_shot still_2
   press_key space
@@ -396,7 +422,7 @@ scenario_fractal_without_audio_server() {
   press_key space
   local paused_at resumed_at
   paused_at=$(now)
-  shot_until_still 30 frame_shot still_1 || fail "the picture did not stand still after Space"
+  wait_until_stands still_1 2 60 || fail "the picture did not stand still after Space"
   sleep 1.5  # watched standing still
   frame_shot still_2
   press_key space
