@@ -20,7 +20,8 @@
 #
 # and the variables: `sound_match` (how `e2e_check` matches its recordings: exact or
 # correlated), `frame_args` and `loading_args` (how the screen shows the run's 640 x 480
-# picture to match-frame and match-loading), `fractal_played_range`,
+# picture to match-frame and match-loading), `paused_frame_tolerance` (the mean difference
+# match-frame allows the paused frame), `fractal_played_range`,
 # `killed_server_played_range` and `silent_played_range` ("LOW HIGH" seconds that the Fractal
 # part may take in those runs), `seek_sound_decides` (yes: the recording's measure of the
 # seeks decides the seek run).
@@ -134,7 +135,7 @@ frame_time_of() {
   local name=$1 around=$2 span=$3 step=${4:-0.05} result status
   shift 4 2>/dev/null || shift $#
   result=$("$check" match-frame --image "$out/$name.rgb" --size 640x480 "${frame_args[@]}" --fsaa 1 \
-    --around "$around" --span "$span" --step "$step" --refine yes --tolerance 0.03 "$@" </dev/null)
+    --around "$around" --span "$span" --step "$step" --refine yes --tolerance "${frame_tolerance:-0.03}" "$@" </dev/null)
   status=$?
   echo "$result"
   [ $status -eq 0 ] || fail "$name does not show a frame of the production near $around s (see $out/$name.png)"
@@ -315,7 +316,7 @@ check_sound_and_frames() {
   around=$(awk -v t="$play_start" -v s="$stood" 'BEGIN { printf "%.3f", t + s }')
   control=$(awk -v a="$around" 'BEGIN { print (a < 28.2) ? 50 : 10 }')
   echo "the sound stood at $around s during the pause"
-  frame_time_of still_2 "$around" 0.5 0.01 --control "$control"
+  frame_tolerance=$paused_frame_tolerance frame_time_of still_2 "$around" 0.5 0.01 --control "$control"
 }
 
 # From Vortex Scene (28.2 s as its single-precision value) with sound, paused once, then

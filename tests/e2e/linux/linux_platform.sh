@@ -20,6 +20,9 @@ display_lost_exit_code=3
 sound_match=correlated
 frame_args=(--shown-as 1024x768)
 loading_args=(--shown-as 1024x768 --up-to 0.76 --tolerance 0.01)
+# A paused Fractal frame at a beat, scaled, came 0.041 from the production's frame 26 ms
+# from where the sound stood (a frame of another scene: 0.34).
+paused_frame_tolerance=0.05
 fractal_played_range="28 34"
 killed_server_played_range="27 33"
 silent_played_range="29 33"

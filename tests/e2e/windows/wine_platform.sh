@@ -18,6 +18,7 @@ presentation_title=':: Quarzel :: GO - MAKE A DEMO ::'
 sound_match=exact
 frame_args=()
 loading_args=(--up-to 1 --tolerance 0.02)
+paused_frame_tolerance=0.03
 fractal_played_range="27.5 35"
 # Some 30 s, plus the 2 s that the lost device's count stands before the fallback clock
 # takes over, plus what the recorder had not yet received when the server went.
