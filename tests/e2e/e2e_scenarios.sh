@@ -58,7 +58,6 @@ frame_shot() {
   fi
   platform_frame_shot "$1"
   if [ "$planted_fault" = frozen-picture ] && [ -n "${sound_started:-}" ]; then
-    frozen_shot=$1
     cp "$out/$1.png" "$out/frozen.png"
     cp "$out/$1.rgb" "$out/frozen.rgb"
     frozen_shot=frozen
