@@ -16,7 +16,8 @@
 #   platform_destroy_presentation the presentation window destroyed from outside
 #   platform_presentation_exists  whether a presentation window is on the display
 #   platform_wait_for_silent_start  waits, in a run without an audio server, for the moment
-#                                 playback starts; sets `started`
+#                                 playback starts; sets `started` (a system that cannot tell
+#                                 replaces scenario_fractal_without_audio_server)
 #
 # and the variables: `sound_match` (how `e2e_check` matches its recordings: exact or
 # correlated), `frame_args` and `loading_args` (how the screen shows the run's 640 x 480

@@ -57,6 +57,27 @@ begin_wine_session
 
 # ---- Windows-only scenarios --------------------------------------------------------------
 
+# No audio server: the device does not open and the fallback clock carries the run to its
+# end. The Windows build says nothing of the missing device, so the start of playback is not
+# known here to the second (the first frame after the loading screen is seen only by the
+# next poll, seconds late on a loaded machine): the run must last at least the Fractal
+# part's 30 s from the moment its window opened. This replaces the shared scenario of the
+# same name, whose bounds on both sides need that start.
+scenario_fractal_without_audio_server() {
+  platform_start_display
+  platform_launch
+  platform_start_run Down 1 2
+  local shown ended ran
+  shown=$(now)
+  wait_for_demo_exit 840
+  ended=$(now)
+  [ "$demo_rc" -eq 0 ] || fail "the run without an audio server ended with $demo_rc, not 0 (124: it did not end)"
+  ran=$(seconds_between "$shown" "$ended")
+  echo "the run without an audio server ended by itself with 0, $ran s after the window opened"
+  awk -v r="$ran" 'BEGIN { exit !(r >= 30) }' || fail "it ended after $ran s, before 30 s of the Fractal part"
+  echo "PASSED: without an audio server the fallback clock ran the Fractal part to its end"
+}
+
 # A driver without OpenGL 3.0: a message box says so, and its OK ends the process with a
 # non-zero code. Mesa is told to report version 2.1.
 scenario_old_gl_message_box() {

@@ -23,7 +23,6 @@ fractal_played_range="27.5 35"
 # Some 30 s, plus the 2 s that the lost device's count stands before the fallback clock
 # takes over, plus what the recorder had not yet received when the server went.
 killed_server_played_range="27 37"
-silent_played_range="28 34"
 # Under Wine the recorder loses stretches (up to most of a second at the start), and with a
 # song that repeats itself beat by beat a lost stretch can pass for a seek of about 5 s (11
 # beats) often enough to fail a sound run now and then: the pictures, whose clock is the
@@ -214,12 +213,4 @@ platform_destroy_presentation() {
   [ -s "$helper" ] || fail "$helper does not exist (the cross build writes it)"
   wine "$helper" "$presentation_title" destroy >>"$out/helper.log" 2>&1 ||
     fail "could not send WM_DESTROY to the presentation window (see $out/helper.log)"
-}
-
-# Without an audio server the Windows build says nothing of it: playback starts with the
-# first frame after the loading screen.
-platform_wait_for_silent_start() {
-  shot_until 600 frame_shot scene shot_shows_scene ||
-    fail "no frame of the production followed the loading screen within 10 minutes"
-  started=$(now)
 }
