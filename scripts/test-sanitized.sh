@@ -9,11 +9,14 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMBREVALISSE_SA
 cmake --build build-sanitize -j"$(nproc)" \
   --target ombrevalisse_unit_tests ombrevalisse_gl_tests ombrevalisse-render ombrevalisse e2e_check e2e_check_tests
 cd build-sanitize
-# LeakSanitizer's check at exit stops every thread through ptrace, and llvmpipe's rasterizer
-# threads, still alive then, now and then make its tracer fault (about one GL test process
-# in four on a loaded machine: "Tracer caught signal 11"). The tests and the tool's commands
-# therefore draw on their own thread (LP_NUM_THREADS=0); the production's runs keep the
-# rasterizer threads they have for real.
+# LeakSanitizer's check at exit stops every thread through ptrace, and threads that Mesa
+# leaves running then now and then make its tracer fault ("Tracer caught signal 11"):
+# llvmpipe's rasterizer threads (about one GL test process in four on a loaded machine), and
+# with the shader cache on, the cache's writer threads (half the runs of a small GL test).
+# The tests and the tool's commands therefore draw on their own thread (LP_NUM_THREADS=0)
+# and the whole run goes without the shader cache; the production's runs keep the rasterizer
+# threads they have for real.
+export MESA_SHADER_CACHE_DISABLE=true
 status=0
 LP_NUM_THREADS=0 ctest --output-on-failure -j2 --timeout 900 -E '^sanitized_linux_e2e_' || status=1
 ctest --output-on-failure -j1 --timeout 900 -R '^sanitized_linux_e2e_' || status=1

@@ -6,6 +6,6 @@ cd "$(dirname "$0")/.."
 scripts/setup-debian.sh run test windows web
 scripts/build.sh
 status=0
-(cd build && ctest --output-on-failure -j2 --timeout 900) || status=1
+(cd build && ctest --output-on-failure -j"$(nproc)" --timeout 900) || status=1
 scripts/test-sanitized.sh || status=1
 exit "$status"

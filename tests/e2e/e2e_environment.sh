@@ -58,11 +58,31 @@ begin_session() {
   printf 'autospawn = no\n' >"$work/client.conf"
   export PULSE_CLIENTCONFIG=$work/client.conf
   unset PULSE_SERVER
-  # A private, empty shader cache in the run's own folder: every run starts cold, as on a
-  # viewer's first start, whatever earlier runs left in a shared cache.
-  export MESA_SHADER_CACHE_DIR=$out/mesa-shader-cache
-  unset MESA_SHADER_CACHE_DISABLE
-  mkdir -p "$MESA_SHADER_CACHE_DIR"
+  use_shader_cache
+}
+
+# Mesa's shader cache for the run. E2E_SHADER_CACHE names a folder shared by the runs of one
+# build: a run started with E2E_COLD_START=yes empties it first, so it sees the cold start a
+# viewer's first run sees (every program compiled during loading) and leaves the cache warm
+# for the others, which then skip the compiles. Without E2E_SHADER_CACHE the run has a
+# private, empty cache in its own folder (a cold start too). A caller that turned the cache
+# off (MESA_SHADER_CACHE_DISABLE=true) keeps it off.
+use_shader_cache() {
+  if [ "${MESA_SHADER_CACHE_DISABLE:-}" = true ]; then
+    unset MESA_SHADER_CACHE_DIR
+    note "shader cache off"
+  elif [ -n "${E2E_SHADER_CACHE:-}" ]; then
+    [ "${E2E_COLD_START:-}" = yes ] && rm -rf "$E2E_SHADER_CACHE"
+    export MESA_SHADER_CACHE_DIR=$E2E_SHADER_CACHE
+    unset MESA_SHADER_CACHE_DISABLE
+    note "shader cache $E2E_SHADER_CACHE ($([ "${E2E_COLD_START:-}" = yes ] && echo emptied: cold start || echo shared))"
+  else
+    export MESA_SHADER_CACHE_DIR=$out/mesa-shader-cache
+    unset MESA_SHADER_CACHE_DISABLE
+    note "shader cache private and empty: cold start"
+  fi
+  [ -n "${MESA_SHADER_CACHE_DIR:-}" ] && mkdir -p "$MESA_SHADER_CACHE_DIR"
+  return 0
 }
 
 # Runs COMMAND... every 0.2 s until it succeeds; returns 1 when LIMIT seconds pass first.
@@ -216,11 +236,16 @@ wait_for_recorded_seconds() {
   fail "the audio server did not record $seconds s of sound within five minutes"
 }
 
-# Screenshot NAME taken by `import IMPORT_ARGUMENTS...`, kept as PNG and as raw RGB.
+# Screenshot NAME taken by `import IMPORT_ARGUMENTS...`, kept as PNG and as raw RGB. While
+# the audio server records, grab_recorded_before and grab_recorded_after hold the recording's
+# size just before and just after the grab: what had played when the picture was read lies
+# between them (the conversion after it, slow on a loaded machine, is not counted).
 save_screenshot() {
-  local name=$1
+  local name=$1 recording=$out/recording.s16
   shift
+  grab_recorded_before=$(stat -c %s "$recording" 2>/dev/null || echo 0)
   import "$@" "$out/$name.png"
+  grab_recorded_after=$(stat -c %s "$recording" 2>/dev/null || echo 0)
   convert "$out/$name.png" -depth 8 "rgb:$out/$name.rgb"
 }
 
