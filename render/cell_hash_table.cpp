@@ -12,12 +12,7 @@
 
 namespace {
 
-constexpr int kTableSize = 64;  // cells -32 to 31 on each axis, as drawn
-// The cells written into the unit: an orbit point within the radius 2 reaches cells -26
-// to 25 only (at the finest of its three lattices, 12 z - noise, with their neighbours).
-// Fewer entries compile faster.
-constexpr int kFirstCell = -26;
-constexpr int kCells = 52;
+constexpr int kTableSize = 64;  // cells -32 to 31 on each axis
 constexpr const char* kBegin = "// cellhash begin\n";
 constexpr const char* kEnd = "// cellhash end\n";
 
@@ -77,20 +72,20 @@ std::string literal(float value) {
   return std::string(digits, written.ptr);
 }
 
-// The GLSL text of the table's cells kFirstCell to kFirstCell + kCells - 1 and of a
-// cellhash function that reads it.
+// The GLSL text of the table and of a cellhash function that reads it.
 std::string tableText(const std::vector<float>& values) {
-  const int cells = kCells * kCells;
+  const int cells = kTableSize * kTableSize;
   std::string text = "const vec2 kCellHashTable[" + std::to_string(cells) + "] = vec2[" + std::to_string(cells) + "](\n";
-  const int origin = kTableSize / 2 + kFirstCell;  // texel of the first cell
   for (int i = 0; i < cells; ++i) {
-    const size_t texel = static_cast<size_t>(origin + i / kCells) * kTableSize + (origin + i % kCells);
-    text += "vec2(" + literal(values[2 * texel]) + ", " + literal(values[2 * texel + 1]) + ")";
+    text += "vec2(" + literal(values[2 * i]) + ", " + literal(values[2 * i + 1]) + ")";
     text += i + 1 < cells ? ((i + 1) % 4 == 0 ? ",\n" : ", ") : ");\n";
   }
-  text += "vec2 cellhash(in vec2 q)\n{\n    ivec2 i = clamp(ivec2(q) - " + std::to_string(kFirstCell) + ", 0, " +
-          std::to_string(kCells - 1) + ");\n    return kCellHashTable[" + std::to_string(kCells) +
-          " * i.y + i.x];\n}\n";
+  text +=
+      "vec2 cellhash(in vec2 q)\n"
+      "{\n"
+      "    ivec2 i = clamp(ivec2(q) + 32, 0, 63);\n"
+      "    return kCellHashTable[64 * i.y + i.x];\n"
+      "}\n";
   return text;
 }
 

@@ -1,5 +1,5 @@
 // The Fractal's cell points from a table: the two sine hashes that place the point of every
-// lattice cell its orbit can reach (cells -26 to 25 on each axis), drawn once by the GPU
+// lattice cell its orbit can reach (cells -32 to 31 on each axis), drawn once by the GPU
 // with the scene's own hash (shaders/passes/cell_hash.glsl), read back and written into the
 // scene's unit text as a constant array. On software GL a constant array read costs far
 // less than the two sines; the values are the GPU's own, so the pictures stay the same.

@@ -225,17 +225,17 @@ TEST(FractalScene, FramesAreFiniteAndWithinTheUnitRange) {
 }  // namespace
 
 TEST(FractalScene, CellHashTableHoldsTheSinesOwnValues) {
-  // The table the GPU draws gives every cell the orbit can reach (-26 to 25 on each axis)
-  // exactly the two hashes the unit's own cellhash works out with sines: cells over the
-  // whole table, its edges and cells near the origin.
+  // The table the GPU draws gives every cell the orbit can reach exactly the two hashes
+  // the unit's own cellhash works out with sines: cells over the whole table, its edges and
+  // cells near the origin.
   ensureGlContext();
   const std::string table = withCellHashTable(embedded::passes_fractal);
   ASSERT_NE(table, std::string(embedded::passes_fractal));
   ASSERT_NE(table.find("kCellHashTable"), std::string::npos);
   std::vector<std::vector<Vec4>> rows;
-  for (int y = -26; y <= 25; y += 3)
-    for (int x = -26; x <= 25; x += 5) rows.push_back({{float(x), float(y), 0, 0}});
-  for (int c : {-26, -25, -1, 0, 1, 24, 25}) rows.push_back({{float(c), float(-c - 1), 0, 0}});
+  for (int y = -32; y <= 31; y += 3)
+    for (int x = -32; x <= 31; x += 5) rows.push_back({{float(x), float(y), 0, 0}});
+  for (int c : {-32, -27, -1, 0, 1, 25, 31}) rows.push_back({{float(c), float(-c - 1), 0, 0}});
   const std::string probe = probeOf("vec2 cellhash(in vec2 q);", "r.xy = cellhash(a.xy);");
   const std::string tabled = withoutEntry(table);
   const std::string sines = fractalFunctions();
