@@ -1,7 +1,6 @@
 #include "render/cell_hash_table.h"
 
-#include <charconv>
-#include <string>
+#include <cstdio>
 #include <vector>
 
 #include "embedded_shaders.h"
@@ -53,8 +52,6 @@ std::vector<float> drawTable() {
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, kTableSize, kTableSize, GL_RG, GL_FLOAT, values.data());
     glDeleteTextures(1, &table);
-    // The framebuffer, program and shader objects are left to the context: the table is
-    // drawn once per context.
   }
 
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
@@ -64,21 +61,16 @@ std::vector<float> drawTable() {
   return values;
 }
 
-// A float as the shortest literal that reads back as the same float, whatever the
-// process's locale (the launcher's toolkit may set one with a decimal comma).
-std::string literal(float value) {
-  char digits[32];
-  const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
-  return std::string(digits, written.ptr);
-}
-
-// The GLSL text of the table and of a cellhash function that reads it.
+// The GLSL text of the table and of a cellhash function that reads it. Nine significant
+// digits give every float back exactly.
 std::string tableText(const std::vector<float>& values) {
   const int cells = kTableSize * kTableSize;
   std::string text = "const vec2 kCellHashTable[" + std::to_string(cells) + "] = vec2[" + std::to_string(cells) + "](\n";
+  char entry[64];
   for (int i = 0; i < cells; ++i) {
-    text += "vec2(" + literal(values[2 * i]) + ", " + literal(values[2 * i + 1]) + ")";
-    text += i + 1 < cells ? ((i + 1) % 4 == 0 ? ",\n" : ", ") : ");\n";
+    std::snprintf(entry, sizeof entry, "vec2(%.9g, %.9g)%s", values[2 * i], values[2 * i + 1],
+                  i + 1 < cells ? ((i + 1) % 4 == 0 ? ",\n" : ", ") : ");\n");
+    text += entry;
   }
   text +=
       "vec2 cellhash(in vec2 q)\n"
