@@ -91,22 +91,6 @@ vec2 cellhash(in vec2 q)
 }
 // cellhash end
 
-// lfnoise for arguments within the cells of cellhash, its corner hashes read
-// from cellhash (the first of its two values is rand of the corner).
-void lfnoisecell(in vec2 t, out float n)
-{
-    vec2 i = floor(t);
-    vec2 f = fract(t);
-    vec2 w = f * f * (3. - 2. * f);
-    float r00 = cellhash(i).x;
-    float r10 = cellhash(i + c.xy).x;
-    float r01 = cellhash(i + c.yx).x;
-    float r11 = cellhash(i + c.xx).x;
-    float a = -1. + 2. * mix(r00, r01, w.y);
-    float b = -1. + 2. * mix(r10, r11, w.y);
-    n = mix(a, b, w.x);
-}
-
 // Cell border distance with smoothed corners. Every lattice cell q owns the
 // point q + (rand(q), rand(q - 1.3)); the nearest of the nine points around x
 // is the cell's point pf, and the distances to the bisectors between pf and
@@ -257,9 +241,8 @@ vec3 iterate(in vec2 cc)
 
         if(length(z) > 2.) return c.yyy;
 
-        // Within the radius 2 the noise's corners are cells of the table.
         float se;
-        lfnoisecell(z, se);
+        lfnoise(z, se);
         float wa, wb, wc;
         vec2 ind;
         dsmoothvoronoi(12. * z - se, wa, ind);
