@@ -27,7 +27,6 @@
 
 #include "gl/full_screen_quad.h"
 #include "gl/gl_api.h"
-#include "render/cell_hash_table.h"
 #include "tools/capture/headless_gl_context.h"
 #include "tools/files/png_writer.h"
 
@@ -142,9 +141,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   makeTarget();
-  // A unit with a cellhash function gets the table, as the production builds it.
-  GLuint pb = build(withCellHashTable(readFile(before)));
-  GLuint pa = after.empty() ? 0 : build(withCellHashTable(readFile(after)));
+  GLuint pb = build(readFile(before));
+  GLuint pa = after.empty() ? 0 : build(readFile(after));
   draw(pb, 0.);  // the first draws build the machine code
   if (pa) draw(pa, 0.);
   double worstFar = -1, worstMean = -1, worstT = 0;

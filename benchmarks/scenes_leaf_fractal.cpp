@@ -20,7 +20,6 @@
 #include "embedded_shaders.h"
 #include "gl/full_screen_quad.h"
 #include "gl/gl_api.h"
-#include "render/cell_hash_table.h"
 #include "render/frame_pipeline.h"
 #include "tools/capture/headless_gl_context.h"
 
@@ -48,11 +47,8 @@ GLuint target = 0;
 // Compiles one scene unit into its own program; exits with the info log on failure, since
 // timing a program that does not link would measure nothing.
 GLuint buildSceneProgram(const Scene& scene) {
-  // The Fractal gets its table of cell hashes, as the production builds it.
-  const std::string text = withCellHashTable(scene.source);
-  const char* source = text.c_str();
   GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
-  glShaderSource(shader, 1, &source, nullptr);
+  glShaderSource(shader, 1, &scene.source, nullptr);
   glCompileShader(shader);
   GLuint program = glCreateProgram();
   glAttachShader(program, shader);

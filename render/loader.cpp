@@ -12,7 +12,6 @@
 #include "embedded_shaders.h"
 #include "gl/full_screen_quad.h"
 #include "gl/window_framebuffer.h"
-#include "render/cell_hash_table.h"
 #include "render/frame_pipeline.h"
 #include "render/pass_variants.h"
 #include "render/shader_registry.h"
@@ -140,8 +139,6 @@ void runLoaderWithSynthSource(const char* synthSource) {
   // its machine code built by a worker while the frame programs are compiled here.
   phaseTimes.sideBySide = startSideBySideBuilds();
   postSideBySideBuild(kSynthesizerBuild, synthSource);
-  // The Fractal's cell hashes, drawn once by this GPU, go into its unit before it compiles.
-  useCellHashTable();
   // Unit 26 is already compiled; its turn still counts.
   for (ShaderUnit& unit : shaderUnits) {
     compileUnit(unit);

@@ -78,19 +78,6 @@ void smoothmin(in float a, in float b, in float k, out float dst)
     dst = min(a, b) - h * h * h * (k / 6.);
 }
 
-// The two hashes that place the point of the lattice cell q. The host may
-// replace this function, between the two marker lines, by a table of the same
-// values drawn by this GPU (render/cell_hash_table.h).
-// cellhash begin
-vec2 cellhash(in vec2 q)
-{
-    float rx, ry;
-    rand(q, rx);
-    rand(q - 1.3, ry);
-    return vec2(rx, ry);
-}
-// cellhash end
-
 // Cell border distance with smoothed corners. Every lattice cell q owns the
 // point q + (rand(q), rand(q - 1.3)); the nearest of the nine points around x
 // is the cell's point pf, and the distances to the bisectors between pf and
@@ -112,7 +99,10 @@ void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
         {
             int k = 3 * (i + 1) + (j + 1);
             vec2 q = y + vec2(float(i), float(j));
-            points[k] = q + cellhash(q);
+            float rx, ry;
+            rand(q, rx);
+            rand(q - 1.3, ry);
+            points[k] = q + vec2(rx, ry);
             vec2 dp = x - points[k];
             float l = dot(dp, dp);
             dists[k] = l;

@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "embedded_shaders.h"
-#include "render/cell_hash_table.h"
-#include "render/shader_registry.h"
 #include "tests/gl/harness/gl_test_harness.h"
 
 namespace {
@@ -23,14 +21,6 @@ std::string fractalFunctions() {
   const std::string entry = "void main()";
   const size_t at = text.find(entry);
   EXPECT_NE(at, std::string::npos) << "the scene unit has no entry";
-  if (at != std::string::npos) text.replace(at, entry.size(), "void fractalEntry()");
-  return text;
-}
-
-// `text` with its entry renamed, as fractalFunctions does.
-std::string withoutEntry(std::string text) {
-  const std::string entry = "void main()";
-  const size_t at = text.find(entry);
   if (at != std::string::npos) text.replace(at, entry.size(), "void fractalEntry()");
   return text;
 }
@@ -223,41 +213,3 @@ TEST(FractalScene, FramesAreFiniteAndWithinTheUnitRange) {
 }
 
 }  // namespace
-
-TEST(FractalScene, CellHashTableHoldsTheSinesOwnValues) {
-  // The table the GPU draws gives every cell the orbit can reach exactly the two hashes
-  // the unit's own cellhash works out with sines: cells over the whole table, its edges and
-  // cells near the origin.
-  ensureGlContext();
-  const std::string table = withCellHashTable(embedded::passes_fractal);
-  ASSERT_NE(table, std::string(embedded::passes_fractal));
-  ASSERT_NE(table.find("kCellHashTable"), std::string::npos);
-  std::vector<std::vector<Vec4>> rows;
-  for (int y = -32; y <= 31; y += 3)
-    for (int x = -32; x <= 31; x += 5) rows.push_back({{float(x), float(y), 0, 0}});
-  for (int c : {-32, -27, -1, 0, 1, 25, 31}) rows.push_back({{float(c), float(-c - 1), 0, 0}});
-  const std::string probe = probeOf("vec2 cellhash(in vec2 q);", "r.xy = cellhash(a.xy);");
-  const std::string tabled = withoutEntry(table);
-  const std::string sines = fractalFunctions();
-  const std::vector<Vec4> fromTable = evaluateProbe({tabled.c_str()}, probe, rows);
-  const std::vector<Vec4> fromSines = evaluateProbe({sines.c_str()}, probe, rows);
-  ASSERT_EQ(fromTable.size(), rows.size());
-  int distinct = 0;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(fromTable[i].x, fromSines[i].x) << "cell " << rows[i][0].x << ", " << rows[i][0].y;
-    EXPECT_EQ(fromTable[i].y, fromSines[i].y) << "cell " << rows[i][0].x << ", " << rows[i][0].y;
-    if (i > 0 && fromSines[i].x != fromSines[i - 1].x) ++distinct;
-  }
-  EXPECT_GT(distinct, int(rows.size()) / 2);  // the hashes are not one value
-}
-
-TEST(FractalScene, TheUnitTableTakesTheTabledTextAndOtherTextsStayAsTheyAre) {
-  ensureGlContext();
-  const std::string plain = "#version 130\nvoid main() { gl_FragColor = vec4(1.); }\n";
-  EXPECT_EQ(withCellHashTable(plain), plain);
-  // The production's own step (the pipeline takes it too), so the unit stays tabled.
-  useCellHashTable();
-  const std::string now = shaderUnit(Unit::Fractal).source;
-  EXPECT_NE(now.find("kCellHashTable"), std::string::npos);
-  EXPECT_EQ(now.find("// cellhash begin"), std::string::npos);
-}

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/run_settings.h"
-#include "render/cell_hash_table.h"
 #include "render/frame_pipeline.h"
 #include "render/pass_variants.h"
 #include "render/shader_registry.h"
@@ -16,7 +15,6 @@ bool prepareHeadlessPipeline(int width, int height, int fsaaSamples, std::string
   runSettings.height = height;
   runSettings.fsaaSamples = fsaaSamples;
   resetShaderRegistry();
-  useCellHashTable();
   for (ShaderUnit& unit : shaderUnits) compileUnit(unit);
   for (ShaderProgram& program : shaderPrograms) linkProgram(program, shaderUnits);
   resetPassVariants();
