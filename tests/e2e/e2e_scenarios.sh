@@ -307,7 +307,9 @@ check_sound_and_frames() {
   # While playing: searched 1.5 s either side of the span in which its clock was read.
   around=$(soundtrack_time_at "$play_start" "$(((new_frame_from + new_frame_to) / 2))" "$first")
   span=$(awk -v b="$new_frame_from" -v a="$new_frame_to" 'BEGIN { printf "%.2f", 1.5 + (a - b) / 4 / 44100 / 2 }')
-  frame_time_of frame "$around" "$span" 0.05
+  # The adapter's frame tolerance, as for the paused frame: on a scaled screen the Fractal's
+  # pixel noise alone leaves some 0.04 between the right frame and the screenshot.
+  frame_tolerance=$paused_frame_tolerance frame_time_of frame "$around" "$span" 0.05
   # Paused: the frame of where the sound stood (the clock is the sound heard, so they differ
   # by no more than the device's latency), searched 0.5 s either side every 10 ms (at a beat
   # the Fractal's colours change within a few hundredths of a second, so a coarser search can

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "base/run_settings.h"
 #include "gl/full_screen_quad.h"
@@ -155,9 +157,21 @@ int matchFrameCommand(const Options& options) {
     const double d = differenceAt(t);
     if (d < best) best = d, bestTime = t;
   };
-  for (double t = *around - *span; t <= *around + *span + 1e-9; t += *step) tryTime(t);
-  const double coarse = bestTime;
-  for (double t = coarse - *step; t <= coarse + *step + 1e-9; t += *step / 10) tryTime(t);
+  // The coarse pass keeps its three closest times: where the picture changes within a step
+  // (the Fractal at a beat), the exact frame can sit beside a coarse time that is not the
+  // closest one, so each of them is searched in tenths of a step.
+  std::vector<std::pair<double, double>> coarse;  // (difference, time)
+  for (double t = *around - *span; t <= *around + *span + 1e-9; t += *step) {
+    if (t < 0 || t > 100.0) continue;
+    const double d = differenceAt(t);
+    coarse.emplace_back(d, t);
+    if (d < best) best = d, bestTime = t;
+  }
+  std::sort(coarse.begin(), coarse.end());
+  if (coarse.size() > 3) coarse.resize(3);
+  for (const auto& [difference, time] : coarse) {
+    for (double t = time - *step; t <= time + *step + 1e-9; t += *step / 10) tryTime(t);
+  }
   // With --refine, a third pass in hundredths of a step: a frame that changes fast (or a
   // still picture, which is one exact time) is found to the thousandth of a second.
   if (option(options, "--refine")) {

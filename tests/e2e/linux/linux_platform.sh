@@ -107,7 +107,12 @@ click() { xdotool mousemove --window "$launcher" $1 click 1; settle_launcher; }
 # Opens a list and moves its selection with the arrow keys, then takes it with Return.
 choose() {
   local arrow=$1 key=$2 count=$3 i
-  click "$arrow"
+  # The keys go to the list only once it shows: on a busy machine its popup can come after
+  # the window has settled, and a Return the window gets presses its default button.
+  launcher_shot list_closed >/dev/null
+  xdotool mousemove --window "$launcher" $arrow click 1
+  shot_until_changed_from 10 launcher_shot list_open list_closed || fail "the list at $arrow did not open"
+  settle_launcher
   for i in $(seq "$count"); do xdotool key "$key"; done
   xdotool key Return
   settle_launcher

@@ -1,5 +1,5 @@
 # The launcher steps the sound runs share, for scripts that source e2e_environment.sh first:
-# screenshots of the screen or the launcher, the launcher's lists, and a small run (640 x 480,
+# screenshots of the screen or the launcher, and a small run (640 x 480,
 # "1x (None)", the second sound block size) of a chosen scene.
 
 screenshot() {
@@ -9,31 +9,8 @@ screenshot() {
     save_screenshot "$1" -window root
   fi
 }
-launcher_shot() { screenshot "$1" launcher; }
-settle_launcher() { shot_until_still 10 launcher_shot settled || fail "the launcher did not settle after input"; }
-click() { xdotool mousemove --window "$launcher" $1 click 1; settle_launcher; }
-choose() {
-  local arrow=$1 key=$2 count=$3 i
-  click "$arrow"
-  for i in $(seq "$count"); do xdotool key "$key"; done
-  xdotool key Return
-  settle_launcher
-}
-
-wait_for_launcher() {
-  local i id
-  for i in $(seq 300); do
-    id=$(xdotool search --name '^Ombrevalisse/Quarzel$' 2>/dev/null | head -1)
-    if [ -n "$id" ]; then
-      launcher=$id
-      shot_until_still 30 launcher_shot launcher || fail "the launcher did not finish drawing"
-      return
-    fi
-    demo_alive || fail "the process ended before its launcher appeared (see $out/demo.log)"
-    sleep 0.2
-  done
-  fail "the launcher window did not appear"
-}
+# Finding the launcher, its lists and clicks: the steps the smaller runs share.
+source "$(dirname "${BASH_SOURCE[0]}")/launcher_steps.sh"
 
 # 640*480, "1x (None)", the second sound block size and the scene SCENE_STEPS down from the
 # first (1 Vortex Scene from 28.2 s, 2 Fractal from 70 s), then "Offend!".
