@@ -41,8 +41,10 @@ constexpr double kReopenInterval = 1.0;           // seconds between two tries t
 // The callback runs once a buffer even while paused (it gives silence then); none for this
 // long means the output is gone, whether or not SDL has said so.
 constexpr double kSilentCallbackSeconds = 2.0;
-// The end of the run waits at most this long for its fade-out to be heard.
-constexpr double kEndFadeWaitSeconds = 0.5;
+// The end of the run waits at most this long for its fade-out to be heard: the device's
+// buffer and the sound server's latency, which on a busy machine (two cores drawing and
+// recording) came to more than half a second, so that the run ended before its fade did.
+constexpr double kEndFadeWaitSeconds = 1.5;
 
 // The latest measurements of what the server holds; their median is used, so that one late
 // answer does not move the clock.
