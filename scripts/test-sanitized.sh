@@ -17,7 +17,11 @@ cd build-sanitize
 # and the whole run goes without the shader cache; the production's runs keep the rasterizer
 # threads they have for real.
 export MESA_SHADER_CACHE_DISABLE=true
+# One thread each, so as many at once as there are cores, up to 8 (a sanitized GL test
+# process holds up to a gigabyte).
+jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
 status=0
-LP_NUM_THREADS=0 ctest --output-on-failure -j2 --timeout 900 -E '^sanitized_linux_e2e_' || status=1
+LP_NUM_THREADS=0 ctest --output-on-failure -j"$jobs" --timeout 900 -E '^sanitized_linux_e2e_' || status=1
 ctest --output-on-failure -j1 --timeout 900 -R '^sanitized_linux_e2e_' || status=1
 exit "$status"
