@@ -43,7 +43,8 @@ choose() {
 offend_small_run() {
   choose "265 22" Down 6
   choose "265 72" Up 5
-  click "230 270"
+  # No settling after "Offend!": the loading screen that comes in the launcher's place moves.
+  xdotool mousemove --window "$launcher" 230 270 click 1
   note "pressed Offend!"
 }
 

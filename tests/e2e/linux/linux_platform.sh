@@ -153,7 +153,8 @@ platform_start_run() {
   [ "$scene_steps" -gt 0 ] && choose "$scene_arrow" Down "$scene_steps"
   [ "${type_into_scene:-}" = yes ] && { click "$scene_field"; xdotool type "Fr"; settle_launcher; }
   screenshot launcher_chosen launcher
-  click "$offend_button"
+  # No settling after "Offend!": the loading screen that comes in the launcher's place moves.
+  xdotool mousemove --window "$launcher" $offend_button click 1
   note "pressed Offend!"
   wait_for_presentation
   xdotool search --name '^Ombrevalisse/Quarzel$' >/dev/null 2>&1 && fail "the launcher is still open after Offend!"

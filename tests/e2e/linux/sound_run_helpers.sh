@@ -20,7 +20,8 @@ start_small_run() {
   choose "265 72" Up 5
   choose "265 102" Down 1
   choose "265 132" Down "$scene_steps"
-  click "230 270"
+  # No settling after "Offend!": the loading screen that comes in the launcher's place moves.
+  xdotool mousemove --window "$launcher" 230 270 click 1
   note "pressed Offend!"
 }
 

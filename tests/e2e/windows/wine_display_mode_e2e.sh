@@ -54,7 +54,8 @@ launcher=$found
 shot_until_still 30 launcher_shot launcher || fail "the launcher did not finish drawing"
 choose "150 20" Down 6  # 640*480
 choose "150 70" Up 5    # 1x (None)
-click "230 270"
+# No settling after "Offend!": the loading screen that comes in the launcher's place moves.
+xdotool mousemove --window "$launcher" 230 270 click 1
 note "pressed Offend!"
 wait_until 120 find_window 'Quarzel :: GO - MAKE A DEMO' || fail "no presentation window after Offend! (see $out/demo.log)"
 presentation=$found

@@ -180,7 +180,8 @@ platform_start_run() {
   [ "$block_steps" -gt 0 ] && choose "$sfx_field" "$block_key" "$block_steps"
   [ "$scene_steps" -gt 0 ] && choose "$scene_field" Down "$scene_steps"
   screenshot launcher_chosen "$launcher" >/dev/null
-  click "$offend_button"
+  # No settling after "Offend!": the loading screen that comes in the launcher's place moves.
+  xdotool mousemove --window "$launcher" $offend_button click 1
   note "pressed Offend!"
   presentation=$(wait_for_window 'Quarzel :: GO - MAKE A DEMO' 120) ||
     fail "no presentation window after Offend! (see $out/demo.log)"
