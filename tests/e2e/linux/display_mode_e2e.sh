@@ -33,6 +33,12 @@ wait_until 60 mode_is 640x480+0+0 ||
   fail "the 640 x 480 run did not switch the screen to that mode: $(output_mode), screen $(screen_size)"
 note "the screen runs 640 x 480"
 wait_for_presentation 640x480
+# The ending comes once the production draws in its window (its GL context made), as a
+# viewer's would: a window destroyed before that meets the context's creation instead.
+screen_shot() { save_screenshot "$1" -window root; }
+drawn() { [ "$(convert "$out/shown.png" -format %k info:)" -gt 16 ]; }
+shot_until 60 screen_shot shown drawn || fail "the presentation drew nothing in 60 s"
+note "the loading screen shows"
 
 expected=0
 case "$ending" in
