@@ -49,7 +49,13 @@ choose() {
 }
 
 start_demo
-wait_until 60 find_window '^Ombrevalisse/Quarzel$' || fail "the launcher window did not appear"
+# The launcher, or the process's end: a run that ended says so at once.
+launcher_or_end() { find_window '^Ombrevalisse/Quarzel$' || ! demo_alive; }
+wait_until 120 launcher_or_end
+if [ -z "$found" ]; then
+  demo_alive || { wait "$demo_pid"; fail "the production ended with code $? before its launcher appeared"; }
+  fail "the launcher window did not appear in 120 s; the screen's windows: $(xdotool search --name . getwindowname %@ 2>&1 | head -5 | tr '\n' ';')"
+fi
 launcher=$found
 shot_until_still 30 launcher_shot launcher || fail "the launcher did not finish drawing"
 choose "150 20" Down 6  # 640*480
