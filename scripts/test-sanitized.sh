@@ -9,14 +9,18 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMBREVALISSE_SA
 cmake --build build-sanitize -j"$(nproc)" \
   --target ombrevalisse_unit_tests ombrevalisse_gl_tests ombrevalisse-render ombrevalisse e2e_check e2e_check_tests
 cd build-sanitize
-# LeakSanitizer's check at exit stops every thread through ptrace, and threads that Mesa
-# leaves running then now and then make its tracer fault ("Tracer caught signal 11"):
-# llvmpipe's rasterizer threads (about one GL test process in four on a loaded machine), and
-# with the shader cache on, the cache's writer threads (half the runs of a small GL test).
-# The tests and the tool's commands therefore draw on their own thread (LP_NUM_THREADS=0)
-# and the whole run goes without the shader cache; the production's runs keep the rasterizer
-# threads they have for real.
-export MESA_SHADER_CACHE_DISABLE=true
+# LeakSanitizer's check at exit stops every thread through ptrace, and llvmpipe's
+# rasterizer threads left running then now and then make its tracer fault ("Tracer caught
+# signal 11", about one GL test process in four on a loaded machine). The tests and the
+# tool's commands therefore draw on their own thread (LP_NUM_THREADS=0); the production's
+# runs keep the rasterizer threads they have for real.
+# The tests share a shader cache of their own: each GL test is a process of its own, and
+# without a cache every one of them builds the machine code of every program it draws
+# (over a minute for a capture test on one thread), which made this run three times as
+# long. A fresh clone starts it empty.
+export MESA_SHADER_CACHE_DIR=$PWD/shader-cache
+unset MESA_SHADER_CACHE_DISABLE MESA_GLSL_CACHE_DISABLE
+mkdir -p "$MESA_SHADER_CACHE_DIR"
 # One thread each, so as many at once as there are cores, up to 8 (a sanitized GL test
 # process holds up to a gigabyte).
 jobs=$(nproc)
