@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -146,10 +147,17 @@ int matchFrameCommand(const Options& options) {
   const int w = image->size.width, h = image->size.height;
   std::string error;
   if (!prepareHeadlessPipeline(w, h, *fsaa, &error)) return fail("no headless GL: " + error);
+  // Each time is drawn once: the passes below overlap (neighbouring coarse times share
+  // tenths), and a frame costs a tenth of a second on two software cores.
+  std::map<long long, double> drawn;  // by microsecond
   auto differenceAt = [&](double t) {
-    setFrameTime(t);
-    drawFrame();
-    return differenceFromWindow(*image);
+    const auto [at, added] = drawn.emplace(std::llround(t * 1e6), 0.0);
+    if (added) {
+      setFrameTime(t);
+      drawFrame();
+      at->second = differenceFromWindow(*image);
+    }
+    return at->second;
   };
   double best = 2.0, bestTime = *around;
   const auto tryTime = [&](double t) {
