@@ -73,9 +73,11 @@ void renderSoundBlockInBands(int block, double shownPart) {
     return;
   }
   // A first band of some 16384 pixels: one 128 x 128 block, or a few rows of a larger one.
-  if (bandRows == 0) {
-    bandRows = std::clamp(16384 / shape.width / kBandRowStep * kBandRowStep, std::min(kBandRowStep, side), side);
-  }
+  // A later block starts at half the learnt band: it may cost more per row than the one
+  // before (more notes sound in it), and a block twice as dear then still takes no longer
+  // than a band should; the bands after it learn the block's own cost.
+  const int learnt = bandRows == 0 ? 16384 / shape.width : bandRows / 2;
+  bandRows = std::clamp(learnt / kBandRowStep * kBandRowStep, std::min(kBandRowStep, side), side);
   const double before = loadProgress();
   const double share = 0.5 / shape.count;
   using Clock = std::chrono::steady_clock;
