@@ -55,9 +55,8 @@ platform_frame_shot() { screenshot "$1"; }
 # The launcher as it shows, for waiting until it has settled after input.
 launcher_shot() { screenshot "$1" launcher; }
 
-# The launcher: the window titled exactly so.
-platform_launch() {
-  start_demo
+# The launcher: the window titled exactly so; sets `launcher`.
+wait_for_launcher() {
   local i id
   for i in $(seq 300); do
     id=$(xdotool search --name '^Ombrevalisse/Quarzel$' 2>/dev/null | head -1)
@@ -72,14 +71,19 @@ platform_launch() {
   done
   fail "the launcher window did not appear"
 }
+platform_launch() {
+  start_demo
+  wait_for_launcher
+}
 
-# The presentation: the process's visible window covering the screen.
+# The presentation: the process's visible window of GEOMETRY (WxH), by default the one
+# covering the screen; sets `presentation`.
 wait_for_presentation() {
-  local i id geometry
+  local wanted=${1:-${presentation_geometry:-1024x768}} i id geometry
   for i in $(seq 300); do
     for id in $(xdotool search --onlyvisible --pid "$demo_pid" 2>/dev/null); do
       geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/^ *Geometry: //p')
-      if [ "$geometry" = "${presentation_geometry:-1024x768}" ]; then
+      if [ "$geometry" = "$wanted" ]; then
         presentation=$id
         note "presentation window $presentation"
         return
@@ -88,7 +92,7 @@ wait_for_presentation() {
     demo_alive || fail "the process ended before its presentation appeared (see $out/demo.log)"
     sleep 0.2
   done
-  fail "no ${presentation_geometry:-1024x768} presentation window after Offend!"
+  fail "no $wanted presentation window after Offend!"
 }
 
 platform_presentation_exists() { xdotool search --name '^:: Quarzel :: GO - MAKE A DEMO ::$' >/dev/null 2>&1; }
