@@ -6,9 +6,12 @@
 //   MESA_SHADER_CACHE_DIR=$(mktemp -d) bench_loading --side-by-side=1
 //
 // and a warm one the same directory again. --side-by-side=0 keeps every build in the
-// loader's own draws (the order without shared contexts). The counters are the loader's
-// phases in seconds and "longest_poll_gap_s", the longest time between two reads of the
-// window's events: how long Escape or a close could wait.
+// loader's own draws (the order without shared contexts); --first-frame-at=T draws the
+// first frame at T seconds instead of 0 (a run started at a later scene). The counters are
+// the loader's phases in seconds, "first_frame_s", the first frame's own draw (machine code
+// the warm-ups missed would be built there, with the sound already playing), and
+// "longest_poll_gap_s", the longest time between two reads of the window's events: how long
+// Escape or a close could wait.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -36,6 +39,7 @@ double longestPollGap = 0.0;
 double longestGapProgress = 0.0;  // the loading progress the longest gap ended at
 
 bool sideBySide = true;
+double firstFrameAt = 0.0;
 
 }  // namespace
 
@@ -65,11 +69,14 @@ void loadToFirstFrame(benchmark::State& state) {
     lastPoll = start;
     longestPollGap = 0.0;
     runLoader();
-    setFrameTime(0.0);
+    const auto loaded = Clock::now();
+    setFrameTime(firstFrameAt);
     drawFrame();
     glFinish();
     swapAndPoll();
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    const auto drawn = Clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(drawn - start).count());
+    state.counters["first_frame_s"] = std::chrono::duration<double>(drawn - loaded).count();
   }
   const LoadPhaseTimes& phases = loadPhaseTimes();
   state.counters["side_by_side"] = phases.sideBySide ? 1 : 0;
@@ -89,6 +96,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--side-by-side=", 15) == 0) {
       sideBySide = std::strcmp(argv[i] + 15, "0") != 0;
+    } else if (std::strncmp(argv[i], "--first-frame-at=", 17) == 0) {
+      firstFrameAt = std::atof(argv[i] + 17);
     } else {
       argv[kept++] = argv[i];
     }

@@ -10,7 +10,8 @@ struct SharedGlContextMaker {
   void* (*create)();
   // On a worker thread: makes `context` current there; false when it cannot be.
   bool (*makeCurrent)(void* context);
-  // On the same worker thread: leaves no context current there.
+  // On the same worker thread, as it ends (after makeCurrent, whatever it returned): leaves
+  // no context current there and frees what the platform keeps for the thread.
   void (*release)(void* context);
 };
 

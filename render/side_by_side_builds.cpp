@@ -71,6 +71,7 @@ bool allDone() {
 // left, the builds count as done and the loader's own steps do the work.
 void work(const SharedGlContextMaker* maker, void* context) {
   const bool current = maker->makeCurrent(context);
+  if (!current) maker->release(context);
   std::unique_lock<std::mutex> lock(builds.mutex);
   if (!current) {
     if (--builds.liveWorkers == 0) {

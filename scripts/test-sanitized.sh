@@ -27,5 +27,9 @@ jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 status=0
 LP_NUM_THREADS=0 ctest --output-on-failure -j"$jobs" --timeout 900 -E '^sanitized_linux_e2e_' || status=1
-ctest --output-on-failure -j1 --timeout 900 -R '^sanitized_linux_e2e_' || status=1
+# The production's runs go without the cache, as their loading then keeps every build on
+# its own thread: a run that ends during loading (Escape, a closed window) ends through exit
+# here, whose destructors would pull the compiler from under a side-by-side worker still
+# building (the production itself ends at once, past its workers).
+MESA_SHADER_CACHE_DISABLE=true ctest --output-on-failure -j1 --timeout 900 -R '^sanitized_linux_e2e_' || status=1
 exit "$status"

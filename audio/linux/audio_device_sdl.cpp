@@ -45,6 +45,9 @@ constexpr double kSilentCallbackSeconds = 2.0;
 // buffer and the sound server's latency, which on a busy machine (two cores drawing and
 // recording) came to more than half a second, so that the run ended before its fade did.
 constexpr double kEndFadeWaitSeconds = 1.5;
+// What the server holds is a median of its latest answers; on a busy machine it can hold
+// more by the time the fade leaves the callback. The wait goes on this much longer.
+constexpr double kEndFadeMarginSeconds = 0.2;
 
 // The latest measurements of what the server holds; their median is used, so that one late
 // answer does not move the clock.
@@ -177,8 +180,9 @@ void fadeOutBeforeEnd() {
   while (secondsSince(start) < kEndFadeWaitSeconds) {
     SDL_LockAudioDevice(state.device);
     const SdlAudioState::Shared& shared = state.shared;
+    const double heardAfter = shared.heldFrames + kFadeFrames + kEndFadeMarginSeconds * kRate;
     const bool heard = shared.feed.silent() && shared.silencedTicks > start &&
-                       secondsSince(shared.silencedTicks) * kRate >= shared.heldFrames + kFadeFrames;
+                       secondsSince(shared.silencedTicks) * kRate >= heardAfter;
     SDL_UnlockAudioDevice(state.device);
     if (heard) return;
     SDL_Delay(5);

@@ -165,8 +165,11 @@ bool makeSharedContextCurrent(void* shared) {
   return SDL_GL_MakeCurrent(made->window, made->context) == 0;
 }
 
+// The worker's thread then ends: SDL's storage for it (its current window and context) is
+// freed here, since only threads SDL made free it by themselves.
 void releaseSharedContext(void* shared) {
   SDL_GL_MakeCurrent(static_cast<const SharedContext*>(shared)->window, nullptr);
+  SDL_TLSCleanup();
 }
 
 const SharedGlContextMaker kSharedContextMaker = {createSharedContext, makeSharedContextCurrent,

@@ -171,14 +171,21 @@ scenario_launcher_close() {
 
 # ---- Loading -----------------------------------------------------------------------------
 
-# A run of 128 x 128 sound blocks (many short loading steps), checked on its loading screen;
-# a control: a frame of the production at 10 s is not the loading screen.
+# A run of 128 x 128 sound blocks (many short loading steps), seen on its loading screen.
+# The scenarios act at once and check the screenshot afterwards (check_loading_shot): on a
+# busy machine the check takes seconds, and an input sent after it could meet the end of
+# loading instead (a Space read once playback starts pauses it).
 start_and_see_loading() {
   platform_start_display
   platform_launch
   platform_start_run Up 2 0
   shot_until 120 frame_shot loading shot_shows_loading || true
   demo_alive || fail "the process ended during loading (see $out/demo.log)"
+}
+
+# The screenshot start_and_see_loading took is the loading screen; a control: a frame of the
+# production at 10 s is not.
+check_loading_shot() {
   "$check" match-loading --image "$out/loading.rgb" --size 640x480 "${loading_args[@]}" --control 10 ||
     fail "the screen does not show the loading screen (see $out/loading.png)"
 }
@@ -190,6 +197,7 @@ scenario_loading_escape() {
   press_key Escape
   wait_for_demo_exit 15
   echo "the process ended $(seconds_between "$pressed" "$(now)") s after Escape"
+  check_loading_shot
   [ "$demo_rc" -eq 0 ] || fail "Escape during loading gave $demo_rc, not exit code 0"
   echo "PASSED: the loading screen showed and Escape ended the process with 0"
 }
@@ -208,6 +216,7 @@ scenario_loading_right_button() {
   platform_click 3
   wait_for_demo_exit 15
   [ "$demo_rc" -eq 0 ] || fail "the right button during loading gave $demo_rc, not exit code 0"
+  check_loading_shot
   echo "PASSED: left and middle clicks and Space did nothing, the right button ended the process with 0"
 }
 
@@ -455,6 +464,7 @@ scenario_presentation_destroyed_during_loading() {
   platform_destroy_presentation
   wait_for_demo_exit 30
   echo "the process ended with $demo_rc, $(seconds_between "$destroyed" "$(now)") s after its window was destroyed"
+  check_loading_shot
   [ "$demo_rc" -eq 0 ] || fail "destroying the window during loading gave $demo_rc, not exit code 0 (124: it did not end)"
   echo "PASSED: the presentation window destroyed during loading ended the process with 0"
 }

@@ -86,7 +86,11 @@ bool makeSharedContextCurrent(void* shared) {
   return eglMakeCurrent(display, made->surface, made->surface, made->context) == EGL_TRUE;
 }
 
-void releaseSharedContext(void*) { eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT); }
+// The worker's thread then ends: EGL's state for it goes with it.
+void releaseSharedContext(void*) {
+  eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  eglReleaseThread();
+}
 
 const SharedGlContextMaker kSharedContextMaker = {createSharedContext, makeSharedContextCurrent,
                                                   releaseSharedContext};

@@ -71,7 +71,7 @@ double differenceFromWindow(const ImageInput& image) {
 }  // namespace
 
 // The screen showed the loading screen at some progress between 0 and --up-to (1 unless
-// given), tried in steps of 0.0025: the closest differs by at most --tolerance (0.02 unless
+// given), found in steps of 0.0025: the closest differs by at most --tolerance (0.02 unless
 // given). With --control T, a frame of the production at T seconds must differ at least
 // three times as much, so that the match says something about this picture.
 int matchLoadingCommand(const Options& options) {
@@ -105,13 +105,29 @@ int matchLoadingCommand(const Options& options) {
     drawFullScreenQuad();
     return differenceFromWindow(*image);
   };
+  // Steps of 0.0025, tried coarsely first: every eighth step, then every step within eight
+  // of the three closest (the star moves little between neighbouring steps). A screenshot
+  // costs a few seconds less to check, which counts where a run polls the screen with it.
+  const int steps = static_cast<int>(std::lround(*upTo / 0.0025));
+  std::map<int, double> drawn;  // by step
+  auto differenceAtStep = [&](int i) {
+    const auto [at, added] = drawn.emplace(i, 0.0);
+    if (added) at->second = differenceAt(static_cast<float>(i) * 0.0025f);
+    return at->second;
+  };
+  constexpr int kCoarse = 8;
+  std::vector<std::pair<double, int>> coarse;  // (difference, step)
+  for (int i = 0; i <= steps; i += kCoarse) coarse.emplace_back(differenceAtStep(i), i);
+  if (steps % kCoarse != 0) coarse.emplace_back(differenceAtStep(steps), steps);
+  std::sort(coarse.begin(), coarse.end());
+  if (coarse.size() > 3) coarse.resize(3);
+  for (const auto& [difference, step] : coarse) {
+    for (int i = std::max(0, step - kCoarse); i <= std::min(steps, step + kCoarse); ++i) differenceAtStep(i);
+  }
   float bestProgress = 0;
   double best = 2.0;
-  const int steps = static_cast<int>(std::lround(*upTo / 0.0025));
-  for (int i = 0; i <= steps; ++i) {
-    const float p = static_cast<float>(i) * 0.0025f;
-    const double d = differenceAt(p);
-    if (d < best) best = d, bestProgress = p;
+  for (const auto& [i, d] : drawn) {
+    if (d < best) best = d, bestProgress = static_cast<float>(i) * 0.0025f;
   }
   std::printf("match-loading: best progress %.4f, mean difference %.4f\n", bestProgress, best);
   bool pass = best <= *tolerance;

@@ -80,7 +80,10 @@ esac
 wait_for_demo_exit 60
 [ "$demo_rc" -eq 0 ] || fail "the $ending ending gave exit code $demo_rc, not 0 (124: it did not end)"
 note "the process ended with 0"
-mode_is 1280x720+0+0 ||
-  fail "after the $ending ending the screen runs $(output_mode) (screen $(screen_size)), not its 1280 x 720"
+# The mode the production gives back at its end may reach the X server after the process
+# has gone (Wine passes display changes on through its own processes): on a busy machine the
+# screen still ran 640 x 480 right after the exit.
+wait_until 10 mode_is 1280x720+0+0 ||
+  fail "10 s after the $ending ending the screen runs $(output_mode) (screen $(screen_size)), not its 1280 x 720"
 echo "PASSED: after the $ending ending under Wine the screen is back at 1280 x 720"
 exit 0
