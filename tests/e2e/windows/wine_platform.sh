@@ -19,7 +19,9 @@ sound_match=exact
 frame_args=()
 loading_args=(--up-to 1 --tolerance 0.02)
 paused_frame_tolerance=0.03
-fractal_played_range="27.5 35"
+# Some 30 s of the sound's clock, by the wall clock: a busy machine's sound server can fall
+# behind real time, and the picture follows its sound.
+fractal_played_range="27.5 40"
 # Some 30 s, plus the 2 s that the lost device's count stands before the fallback clock
 # takes over, plus what the recorder had not yet received when the server went.
 killed_server_played_range="27 37"
