@@ -27,6 +27,15 @@
 # part may take in those runs), `seek_sound_decides` (yes: the recording's measure of the
 # seeks decides the seek run).
 #
+# The Fractal part is 30 s of the production's clock, and those ranges measure it by the
+# test's wall clock, between the moments it noticed the start, the keys it sent and the
+# exit. Beside a busy loop per core and a whole suite, the measure came to 35 s more than
+# once (40.25 s once) while the production was right: the recording of one such run held the
+# part's 30.1 s of sound and a 5.1 s pause and nothing else, and an instrumented run there
+# read clock 70.003 at its start and 100.135 at its end, 30.13 s apart less its pause. So the
+# lower bounds stay tight (below them the pause did not hold the clock) and the upper ones
+# are wide, still short of a run from another scene (from the Vortex: 72 s).
+#
 # Each scenario is a function `scenario_NAME`; the script runs the one it is asked for.
 #
 # Planted faults, to show that the checks catch them: E2E_PLANTED_FAULT set by whoever runs a

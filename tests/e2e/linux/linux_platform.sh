@@ -23,13 +23,11 @@ loading_args=(--shown-as 1024x768 --up-to 0.76 --tolerance 0.01)
 # A paused Fractal frame at a beat, scaled, came 0.041 from the production's frame 26 ms
 # from where the sound stood (a frame of another scene: 0.34).
 paused_frame_tolerance=0.05
-# The Fractal part is 30 s of the sound's clock, measured here by the wall clock: beside a
-# busy loop per core it once took 35.5 s while the recording held its 30.1 s of sound and
-# nothing else, so the audio server itself ran behind real time (the picture follows the
-# sound). Below 28 s the pause would not have held the clock; a run from the Vortex takes 72.
-fractal_played_range="28 40"
-killed_server_played_range="27 33"
-silent_played_range="29 33"
+# The Fractal part's ranges (see e2e_scenarios.sh): the lower bounds are tight, the upper
+# ones leave a loaded machine's wall clock its seconds.
+fractal_played_range="28 45"
+killed_server_played_range="27 40"
+silent_played_range="29 40"
 seek_sound_decides=yes
 
 begin_linux_session() {

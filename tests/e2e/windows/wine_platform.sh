@@ -19,12 +19,10 @@ sound_match=exact
 frame_args=()
 loading_args=(--up-to 1 --tolerance 0.02)
 paused_frame_tolerance=0.03
-# Some 30 s of the sound's clock, by the wall clock: a busy machine's sound server can fall
-# behind real time, and the picture follows its sound.
-fractal_played_range="27.5 40"
+fractal_played_range="27.5 45"
 # Some 30 s, plus the 2 s that the lost device's count stands before the fallback clock
 # takes over, plus what the recorder had not yet received when the server went.
-killed_server_played_range="27 37"
+killed_server_played_range="27 44"
 # Under Wine the recorder loses stretches (up to most of a second at the start), and with a
 # song that repeats itself beat by beat a lost stretch can pass for a seek of about 5 s (11
 # beats) often enough to fail a sound run now and then: the pictures, whose clock is the
