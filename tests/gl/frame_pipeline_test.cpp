@@ -114,7 +114,10 @@ TEST_F(FramePipeline, APausedClockDrawsTheSameFrame) {
 }
 
 TEST_F(FramePipeline, ATimeAboveTheEndEndsTheProcessWithCodeZero) {
-  GTEST_FLAG_SET(death_test_style, "fast");
+  // A fresh process for the ending, not a fork: the driver's threads (its shader cache's
+  // writer among them) do not come along into a forked child, and an ending through exit
+  // there (the sanitizer build's) waited for them for ever.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         setFrameTime(100.0000001);
