@@ -116,7 +116,7 @@ TEST_F(FramePipeline, APausedClockDrawsTheSameFrame) {
 TEST_F(FramePipeline, ATimeAboveTheEndEndsTheProcessWithCodeZero) {
   // A fresh process for the ending, not a fork: the driver's threads (its shader cache's
   // writer among them) do not come along into a forked child, and an ending through exit
-  // there (the sanitizer build's) waited for them for ever.
+  // there (the sanitizer build's) once hung until the test's time limit.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
