@@ -344,8 +344,8 @@ check_sound_and_frames() {
 scenario_vortex_sound_pause_escape() {
   play_with_pause 1 28.200000762939453
   shot_until_changed_from 30 frame_shot moving still_2 || fail "the picture did not move on after the pause"
-  # The sound check compares seconds of the soundtrack after the pause.
-  wait_for_recorded_seconds 3
+  # The sound check compares up to 5 s of the soundtrack after the pause.
+  wait_for_recorded_seconds 5
   demo_alive || fail "the run from Vortex Scene ended by itself (see $out/demo.log)"
   press_key Escape
   wait_for_demo_exit 15

@@ -167,8 +167,9 @@ int compareSoundExactly(const std::vector<int16_t>& recording, const std::vector
   // Half the pieces, in order: on a busy machine Wine's stream runs dry now and then, and the
   // server drops what then comes late, each loss spoiling the piece across it too (up to a
   // quarter of the pieces in a run beside four others). Other sound, a wrong start or a jump
-  // at the pause finds next to none of them, or fails the checks below.
-  const bool pass = foundShare >= 0.5 && found >= 100 && backwards == 0 && start >= 0 &&
+  // at the pause finds next to none of them, or fails the checks below. At least 4 s of sound
+  // must be found in all: the scenarios record 5 s after the resume.
+  const bool pass = foundShare >= 0.5 && found >= 80 && backwards == 0 && start >= 0 &&
                     std::fabs(jump) <= 0.1 && pieces.size() - firstPartPieces >= 40;
   return pass ? 0 : 1;
 }
