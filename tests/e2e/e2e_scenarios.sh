@@ -373,7 +373,9 @@ scenario_fractal_with_sound() {
 # Seeking from Vortex Scene with sound: Right 5 s on while playing, then a pause; Left 5 s
 # back while paused: the still picture is exactly 5 s earlier; Home while playing, then a
 # pause: the picture is that of the first seconds. The recording goes on from each new
-# position, with the pause in it.
+# position, with the pause in it. The still pictures are kept and matched against frames
+# once the production has ended: a paused run still draws its frame at full cost, and the
+# matching beside it took twice as long on two cores.
 scenario_seek_in_play_and_pause() {
   platform_start_display
   start_audio_server
@@ -381,16 +383,13 @@ scenario_seek_in_play_and_pause() {
   platform_start_run Down 1 1
   wait_for_sound "$sound_match"
   wait_for_moving_picture
-  local paused_at right_time left_time home_time expected frame_time i
+  local paused_at expected right_time left_time home_time i
   sleep 2
   press_key Right; note "Right"
   sleep 2
   press_key space; paused_at=$(now); note "paused"
   wait_for_still after_right
   expected=$(awk -v s="$sound_started" -v p="$paused_at" 'BEGIN { printf "%.2f", 28.2 + p - s + 5 }')
-  frame_time_of after_right "$expected" 3
-  right_time=$frame_time
-  echo "after Right, paused at $right_time s (about $expected s from the wall clock)"
   press_key Left; note "Left while paused"
   for i in $(seq 120); do
     sleep 1
@@ -398,23 +397,26 @@ scenario_seek_in_play_and_pause() {
     same_picture after_right after_left_probe || break
   done
   wait_for_still after_left
-  frame_time_of after_left "$(awk -v t="$right_time" 'BEGIN { print t - 5 }')" 0.03
-  left_time=$frame_time
-  echo "after Left while paused: $left_time s"
   press_key space; note "resumed"
   sleep 2
   press_key Home; note "Home"
   sleep 2
   press_key space; note "paused"
   wait_for_still after_home
-  frame_time_of after_home 2.5 2.5
-  home_time=$frame_time
-  echo "after Home, paused at $home_time s"
   demo_alive || fail "the process ended during the run (see $out/demo.log)"
   press_key Escape
   wait_for_demo_exit 15
   [ "$demo_rc" -eq 0 ] || fail "Escape gave $demo_rc, not exit code 0"
   stop_recording
+  frame_time_of after_right "$expected" 3
+  right_time=$frame_time
+  echo "after Right, paused at $right_time s (about $expected s from the wall clock)"
+  frame_time_of after_left "$(awk -v t="$right_time" 'BEGIN { print t - 5 }')" 0.03
+  left_time=$frame_time
+  echo "after Left while paused: $left_time s"
+  frame_time_of after_home 2.5 2.5
+  home_time=$frame_time
+  echo "after Home, paused at $home_time s"
   awk -v t="$home_time" 'BEGIN { exit !(t < 5) }' || fail "after Home the picture is at $home_time s, not near the start"
   "$check" soundtrack --from 0 --seconds 60 --out "$work/reference.s16" || fail "no reference soundtrack"
   if "$check" compare-seeks --recording "$out/recording.s16" --reference "$work/reference.s16" \

@@ -67,6 +67,30 @@ double differenceFromWindow(const ImageInput& image) {
   return meanDifference(image.rgb, windowPixelsAsShown(w, h, sw, sh), sw * sh);
 }
 
+// The screenshot's picture (the rectangle the presentation scaled it onto, when it was
+// shown scaled) averaged down to width x height: RGB bytes, top row first.
+std::vector<uint8_t> pictureAveragedTo(const ImageInput& image, int width, int height) {
+  const int sw = image.shown.width, sh = image.shown.height;
+  const double scale = std::min(static_cast<double>(sw) / image.size.width, static_cast<double>(sh) / image.size.height);
+  const int pw = static_cast<int>(image.size.width * scale + 0.5), ph = static_cast<int>(image.size.height * scale + 0.5);
+  const int px = (sw - pw) / 2, py = (sh - ph) / 2;
+  std::vector<uint8_t> out(static_cast<size_t>(width) * height * 3);
+  for (int j = 0; j < height; ++j) {
+    const int y0 = py + j * ph / height, y1 = std::max(y0 + 1, py + (j + 1) * ph / height);
+    for (int i = 0; i < width; ++i) {
+      const int x0 = px + i * pw / width, x1 = std::max(x0 + 1, px + (i + 1) * pw / width);
+      for (int c = 0; c < 3; ++c) {
+        long sum = 0;
+        for (int y = y0; y < y1; ++y) {
+          for (int x = x0; x < x1; ++x) sum += image.rgb[3 * (static_cast<size_t>(y) * sw + x) + c];
+        }
+        out[3 * (static_cast<size_t>(j) * width + i) + c] =
+            static_cast<uint8_t>((sum + (y1 - y0) * (x1 - x0) / 2) / ((y1 - y0) * (x1 - x0)));
+      }
+    }
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -147,6 +171,11 @@ int matchLoadingCommand(const Options& options) {
 // closest: parts of the picture change within a few hundredths of a second (--refine yes adds
 // hundredths of a step). With --control T, the frame at T seconds (of another scene) must
 // differ at least three times as much.
+//
+// The coarse steps are drawn at a quarter of the width and height and compared with the
+// screenshot averaged down alike: they only choose where to look, at a sixteenth of the
+// cost, and every time that decides (the tenths, the hundredths and the control) is drawn
+// at the run's size and compared pixel by pixel.
 int matchFrameCommand(const Options& options) {
   std::string problem;
   const auto image = imageInput(options, &problem);
@@ -162,9 +191,30 @@ int matchFrameCommand(const Options& options) {
   }
   const int w = image->size.width, h = image->size.height;
   std::string error;
+  // The coarse times, drawn small. Below 64 x 48 there is too little left to choose by.
+  constexpr int kCoarseShrink = 4;
+  const int cw = w / kCoarseShrink, ch = h / kCoarseShrink;
+  const bool smallCoarse = cw >= 64 && ch >= 48;
+  std::vector<std::pair<double, double>> coarse;  // (difference, time)
+  const auto coarseTimes = [&] {
+    std::vector<double> times;
+    for (double t = *around - *span; t <= *around + *span + 1e-9; t += *step) {
+      if (t >= 0 && t <= 100.0) times.push_back(t);
+    }
+    return times;
+  }();
+  if (smallCoarse) {
+    if (!prepareHeadlessPipeline(cw, ch, *fsaa, &error)) return fail("no headless GL: " + error);
+    const std::vector<uint8_t> small = pictureAveragedTo(*image, cw, ch);
+    for (const double t : coarseTimes) {
+      setFrameTime(t);
+      drawFrame();
+      coarse.emplace_back(meanDifference(small, readWindowPixels(cw, ch), cw * ch), t);
+    }
+  }
   if (!prepareHeadlessPipeline(w, h, *fsaa, &error)) return fail("no headless GL: " + error);
-  // Each time is drawn once: the passes below overlap (neighbouring coarse times share
-  // tenths), and a frame costs a tenth of a second on two software cores.
+  // Each time is drawn once at the run's size: the passes below overlap (neighbouring
+  // coarse times share tenths), and a frame costs a tenth of a second on two software cores.
   std::map<long long, double> drawn;  // by microsecond
   auto differenceAt = [&](double t) {
     const auto [at, added] = drawn.emplace(std::llround(t * 1e6), 0.0);
@@ -183,24 +233,32 @@ int matchFrameCommand(const Options& options) {
   };
   // The coarse pass keeps its three closest times: where the picture changes within a step
   // (the Fractal at a beat), the exact frame can sit beside a coarse time that is not the
-  // closest one, so each of them is searched in tenths of a step.
-  std::vector<std::pair<double, double>> coarse;  // (difference, time)
-  for (double t = *around - *span; t <= *around + *span + 1e-9; t += *step) {
-    if (t < 0 || t > 100.0) continue;
-    const double d = differenceAt(t);
-    coarse.emplace_back(d, t);
-    if (d < best) best = d, bestTime = t;
-  }
-  std::sort(coarse.begin(), coarse.end());
-  if (coarse.size() > 3) coarse.resize(3);
-  for (const auto& [difference, time] : coarse) {
-    for (double t = time - *step; t <= time + *step + 1e-9; t += *step / 10) tryTime(t);
-  }
-  // With --refine, a third pass in hundredths of a step: a frame that changes fast (or a
-  // still picture, which is one exact time) is found to the thousandth of a second.
-  if (option(options, "--refine")) {
-    const double fine = bestTime;
-    for (double t = fine - *step / 10; t <= fine + *step / 10 + 1e-9; t += *step / 100) tryTime(t);
+  // closest one, so each of them is searched in tenths of a step. With --refine, a third
+  // pass in hundredths of a step: a frame that changes fast (or a still picture, which is
+  // one exact time) is found to the thousandth of a second.
+  const auto searchAroundClosest = [&](std::vector<std::pair<double, double>> closest) {
+    std::sort(closest.begin(), closest.end());
+    if (closest.size() > 3) closest.resize(3);
+    for (const auto& [difference, time] : closest) {
+      for (double t = time - *step; t <= time + *step + 1e-9; t += *step / 10) tryTime(t);
+    }
+    if (option(options, "--refine")) {
+      const double fine = bestTime;
+      for (double t = fine - *step / 10; t <= fine + *step / 10 + 1e-9; t += *step / 100) tryTime(t);
+    }
+  };
+  if (smallCoarse) searchAroundClosest(coarse);
+  // Where the small pictures chose wrong (fine detail or pixel noise that averaging down
+  // hides can outweigh what moves), the coarse pass is drawn again at the run's size.
+  if (!smallCoarse || best > *tolerance) {
+    if (smallCoarse) std::printf("match-frame: the small coarse pass found nothing close; searching at full size\n");
+    coarse.clear();
+    for (const double t : coarseTimes) {
+      const double d = differenceAt(t);
+      coarse.emplace_back(d, t);
+      if (d < best) best = d, bestTime = t;
+    }
+    searchAroundClosest(coarse);
   }
   std::printf("match-frame: best frame time %.3f s, mean difference %.4f\n", bestTime, best);
   bool pass = best <= *tolerance;
