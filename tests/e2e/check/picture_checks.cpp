@@ -174,8 +174,8 @@ int matchLoadingCommand(const Options& options) {
 //
 // The coarse steps are drawn at a quarter of the width and height and compared with the
 // screenshot averaged down alike: they only choose where to look, at a sixteenth of the
-// cost, and every time that decides (the tenths, the hundredths and the control) is drawn
-// at the run's size and compared pixel by pixel.
+// cost. The eight closest of them, and every time that decides (the tenths, the hundredths
+// and the control), are drawn at the run's size and compared pixel by pixel.
 int matchFrameCommand(const Options& options) {
   std::string problem;
   const auto image = imageInput(options, &problem);
@@ -247,7 +247,14 @@ int matchFrameCommand(const Options& options) {
       for (double t = fine - *step / 10; t <= fine + *step / 10 + 1e-9; t += *step / 100) tryTime(t);
     }
   };
-  if (smallCoarse) searchAroundClosest(coarse);
+  if (smallCoarse) {
+    // The eight closest small pictures are drawn again at the run's size, and the closest of
+    // those chosen: the small pictures' order is rough where two times differ little.
+    std::sort(coarse.begin(), coarse.end());
+    if (coarse.size() > 8) coarse.resize(8);
+    for (auto& [difference, time] : coarse) difference = differenceAt(time);
+    searchAroundClosest(coarse);
+  }
   // Where the small pictures chose wrong (fine detail or pixel noise that averaging down
   // hides can outweigh what moves), the coarse pass is drawn again at the run's size.
   if (!smallCoarse || best > *tolerance) {
