@@ -9,11 +9,12 @@
 //     after it has shown a frame, so a frame's clock was read when the frame before it
 //     arrived on the screen.
 //   e2e_check sync-offset --recording FILE.s16 --reference FILE.s16 --start T
-//             --recording-clock FILE --shots WALL:FRAME_TIME,... [--limit S]
+//             [--reference-from R] --recording-clock FILE --shots WALL:FRAME_TIME,... [--limit S]
 //     The recording clock holds lines "WALL BYTES": the recording's size at real times;
 //     the earliest WALL - BYTES / 176400 of the readings within a second of a moment is the
 //     real time of the recording's first frame as seen then. The recorded sound is aligned
-//     with the reference (the soundtrack from 0 s) where it starts, at T s; each shot's
+//     with the reference (the soundtrack from R s, 0 unless given, as `soundtrack --from R`
+//     writes it) where it starts, at T s; each shot's
 //     frame time is compared with the soundtrack time heard at the shot's WALL (the moment
 //     the frame's clock was read). Prints each offset (picture minus sound) and their
 //     median; passes when the median lies within --limit (0.02 unless given).
@@ -91,10 +92,14 @@ int syncOffsetCommand(const Options& options) {
   const auto referencePath = option(options, "--reference");
   const auto clockPath = option(options, "--recording-clock");
   const auto start = numberOption(options, "--start");
+  const auto referenceFrom = numberOption(options, "--reference-from", 0.0);
   const auto limit = numberOption(options, "--limit", 0.02);
   const std::string shotsText = option(options, "--shots").value_or("");
   if (!recordingPath || !referencePath || !clockPath || !start || !limit || shotsText.empty()) {
     return fail("sync-offset needs --recording, --reference, --start, --recording-clock and --shots");
+  }
+  if (!referenceFrom || *referenceFrom < 0 || *referenceFrom > *start) {
+    return fail("sync-offset: --reference-from takes a time from 0 to the --start time");
   }
   // The recording clock: the real time of the recording's first frame, as the readings
   // near each moment give it (a recorder starved of time loses pieces, which moves it).
@@ -122,9 +127,14 @@ int syncOffsetCommand(const Options& options) {
     return 1;
   }
   // The recording frame at which the reference's start time was heard: a piece half a
-  // second into the sound, found to the frame.
-  const long startFrame = static_cast<long>(*start * kRate);
+  // second into the sound, found to the frame. The reference's frame 0 is soundtrack frame
+  // trunc(44100 R), as the soundtrack command starts it.
   const long piece = kRate / 4;
+  const long startFrame = static_cast<long>(*start * kRate) - static_cast<long>(*referenceFrom * kRate);
+  if (static_cast<long>(reference.size()) < startFrame + kRate * 3 / 4 + piece) {
+    std::printf("sync-offset: the reference ends before the start time's first second\n");
+    return 1;
+  }
   const long at = onset + kRate / 2;
   long best = -1;
   double bestCorrelation = -2;
