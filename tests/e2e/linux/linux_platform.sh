@@ -25,9 +25,12 @@ loading_args=(--shown-as 1024x768 --up-to 0.76 --tolerance 0.01)
 paused_frame_tolerance=0.05
 # The Fractal part's ranges (see e2e_scenarios.sh): the lower bounds are tight, the upper
 # ones leave a loaded machine's wall clock its seconds.
+# Without an audio server the start is read from the log and each key waits for the frame
+# in flight (0.37 s a frame on 2 cores): a 2-core run measured 28.96 s. A pause that did not
+# hold the clock would measure some 24 s.
 fractal_played_range="28 45"
 killed_server_played_range="27 40"
-silent_played_range="29 40"
+silent_played_range="28 40"
 seek_sound_decides=yes
 
 begin_linux_session() {
@@ -178,13 +181,13 @@ platform_destroy_presentation() { xdotool windowclose "$presentation" || fail "c
 platform_wait_for_silent_start() {
   local i
   started=""
-  for i in $(seq 1200); do
+  for i in $(seq 6000); do
     if grep -q "plays silently" "$out/demo.log"; then
       started=$(now)
       return
     fi
     demo_alive || fail "the process ended before loading did (see $out/demo.log)"
-    sleep 0.5
+    sleep 0.1
   done
   fail "the run did not report within 10 minutes that it plays silently"
 }
