@@ -129,23 +129,34 @@ shot_until_changed_from() {
   shot_until "$limit" "$shoot" "$name" shot_differs
 }
 
-# Xvfb with one screen of SCREEN (WxHxDEPTH); with "answer", the display must also answer
-# xdpyinfo.
+# Xvfb with one screen of SCREEN (WxHxDEPTH), answering xdpyinfo; sets DISPLAY.
 start_display() {
-  local screen=$1 i
-  # Xvfb picks a free display number itself and writes it to fd 3.
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/display" >"$out/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for i in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
+  local screen=$1 attempt i
+  command -v xdpyinfo >/dev/null || skip "xdpyinfo is not installed (x11-utils)"
+  for attempt in 1 2 3; do
+    # Xvfb picks a free display number itself and writes it to fd 3.
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/display" >>"$out/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for i in $(seq 100); do
+      [ -s "$work/display" ] && break
+      sleep 0.1
+    done
+    [ -s "$work/display" ] || fail "Xvfb did not start (see $out/xvfb.log)"
+    export DISPLAY=:$(tr -d '\n' <"$work/display")
+    # The number written, the server must also answer there: with servers of other runs
+    # starting and ending beside it, one run's display once took no connection at all (the
+    # production then found "no graphical display"). Such a server is replaced.
+    for i in $(seq 50); do
+      xdpyinfo >/dev/null 2>&1 && { note "display $DISPLAY"; return; }
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    echo "display $DISPLAY does not answer (attempt $attempt)" >>"$out/xvfb.log"
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
   done
-  [ -s "$work/display" ] || fail "Xvfb did not start (see $out/xvfb.log)"
-  export DISPLAY=:$(tr -d '\n' <"$work/display")
-  if [ "${2:-}" = answer ]; then
-    xdpyinfo >/dev/null 2>&1 || fail "display $DISPLAY does not answer"
-  fi
-  note "display $DISPLAY"
+  fail "no display that answers (see $out/xvfb.log)"
 }
 
 start_audio_server() {

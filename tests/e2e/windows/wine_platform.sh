@@ -49,7 +49,7 @@ stop_session_extras() {
 
 # The display, then a fresh Wine prefix on it.
 platform_start_display() {
-  start_display 1280x720x24 answer
+  start_display 1280x720x24
   export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   timeout 180 wineboot -i >"$out/wineboot.log" 2>&1 || fail "wineboot could not create a prefix (see $out/wineboot.log)"
   note "wine prefix ready"
