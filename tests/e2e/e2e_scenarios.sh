@@ -383,7 +383,7 @@ scenario_seek_in_play_and_pause() {
   platform_start_run Down 1 1
   wait_for_sound "$sound_match"
   wait_for_moving_picture
-  local paused_at expected right_time left_time home_time i
+  local paused_at expected right_time left_time home_time frame_time i
   sleep 2
   press_key Right; note "Right"
   sleep 2

@@ -70,10 +70,8 @@ double differenceFromWindow(const ImageInput& image) {
 // The screenshot's picture (the rectangle the presentation scaled it onto, when it was
 // shown scaled) averaged down to width x height: RGB bytes, top row first.
 std::vector<uint8_t> pictureAveragedTo(const ImageInput& image, int width, int height) {
-  const int sw = image.shown.width, sh = image.shown.height;
-  const double scale = std::min(static_cast<double>(sw) / image.size.width, static_cast<double>(sh) / image.size.height);
-  const int pw = static_cast<int>(image.size.width * scale + 0.5), ph = static_cast<int>(image.size.height * scale + 0.5);
-  const int px = (sw - pw) / 2, py = (sh - ph) / 2;
+  const int sw = image.shown.width;
+  const auto [px, py, pw, ph] = shownPictureRect(image.size.width, image.size.height, sw, image.shown.height);
   std::vector<uint8_t> out(static_cast<size_t>(width) * height * 3);
   for (int j = 0; j < height; ++j) {
     const int y0 = py + j * ph / height, y1 = std::max(y0 + 1, py + (j + 1) * ph / height);
@@ -261,9 +259,8 @@ int matchFrameCommand(const Options& options) {
     if (smallCoarse) std::printf("match-frame: the small coarse pass found nothing close; searching at full size\n");
     coarse.clear();
     for (const double t : coarseTimes) {
-      const double d = differenceAt(t);
-      coarse.emplace_back(d, t);
-      if (d < best) best = d, bestTime = t;
+      tryTime(t);
+      coarse.emplace_back(differenceAt(t), t);
     }
     searchAroundClosest(coarse);
   }

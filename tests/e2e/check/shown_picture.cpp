@@ -6,6 +6,12 @@
 
 #include "gl/gl_api.h"
 
+ShownRect shownPictureRect(int width, int height, int shownWidth, int shownHeight) {
+  const double scale = std::min(static_cast<double>(shownWidth) / width, static_cast<double>(shownHeight) / height);
+  const int w = static_cast<int>(width * scale + 0.5), h = static_cast<int>(height * scale + 0.5);
+  return {(shownWidth - w) / 2, (shownHeight - h) / 2, w, h};
+}
+
 std::vector<uint8_t> windowPixelsAsShown(int width, int height, int shownWidth, int shownHeight) {
   static const auto blit = reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(eglGetProcAddress("glBlitFramebuffer"));
   static GLuint framebuffer = 0, texture = 0;
@@ -21,10 +27,7 @@ std::vector<uint8_t> windowPixelsAsShown(int width, int height, int shownWidth, 
     targetWidth = shownWidth;
     targetHeight = shownHeight;
   }
-  // The same rectangle as the presentation's: the largest of the picture's aspect, centred.
-  const double scale = std::min(static_cast<double>(shownWidth) / width, static_cast<double>(shownHeight) / height);
-  const int w = static_cast<int>(width * scale + 0.5), h = static_cast<int>(height * scale + 0.5);
-  const int x = (shownWidth - w) / 2, y = (shownHeight - h) / 2;
+  const auto [x, y, w, h] = shownPictureRect(width, height, shownWidth, shownHeight);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
   glClear(GL_COLOR_BUFFER_BIT);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -87,6 +87,10 @@ TEST(SyncOffset, MeasuresTheSameOffsetWhereverTheReferenceStarts) {
   EXPECT_EQ(syncOffset(run, atStart, kStart, 0.1), 1);
   // A reference said to start elsewhere than it does is not the run's sound.
   EXPECT_EQ(syncOffset(run, late, 0.3, 0.01), 1);
+  // A reference that ends before the start's first second cannot align the sound.
+  const std::vector<int16_t> tooShort(song.begin() + 2 * static_cast<long>(kStart * kRate),
+                                      song.begin() + 2 * static_cast<long>((kStart + 0.5) * kRate));
+  EXPECT_EQ(syncOffset(run, write("reference_short.s16", tooShort), kStart, 0.01), 1);
   // A start before the reference's is a usage error.
   EXPECT_EQ(syncOffset(run, late, 2.5, 0.01), 2);
 }

@@ -121,9 +121,11 @@ scenario_picture_in_sync_with_sound() {
   done <"$out/grabs.txt"
   [ -n "$list" ] || fail "no new frame reached the screen during the grabs"
   # The sound is aligned with the soundtrack where the run started: two seconds from there.
-  "$check" soundtrack --from 28.200000762939453 --seconds 2 --out "$work/reference.s16" || fail "no reference soundtrack"
+  local start=28.200000762939453
+  "$check" soundtrack --from "$start" --seconds 2 --out "$work/reference.s16" || fail "no reference soundtrack"
   "$check" sync-offset --recording "$out/recording.s16" --reference "$work/reference.s16" \
-    --start 28.200000762939453 --reference-from 28.200000762939453 --recording-clock "$out/recording_clock.txt" --shots "$list" --limit 0.04 ||
+    --start "$start" --reference-from "$start" --recording-clock "$out/recording_clock.txt" --shots "$list" \
+    --limit 0.04 ||
     fail "the picture is not in sync with the sound"
   echo "PASSED: the frames on screen are those of the sound heard when their clock was read"
 }

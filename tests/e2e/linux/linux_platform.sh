@@ -25,11 +25,11 @@ loading_args=(--shown-as 1024x768 --up-to 0.76 --tolerance 0.01)
 paused_frame_tolerance=0.05
 # The Fractal part's ranges (see e2e_scenarios.sh): the lower bounds are tight, the upper
 # ones leave a loaded machine's wall clock its seconds.
+fractal_played_range="28 45"
+killed_server_played_range="27 40"
 # Without an audio server the start is read from the log and each key waits for the frame
 # in flight (0.37 s a frame on 2 cores): a 2-core run measured 28.96 s. A pause that did not
 # hold the clock would measure some 24 s.
-fractal_played_range="28 45"
-killed_server_played_range="27 40"
 silent_played_range="28 40"
 seek_sound_decides=yes
 
