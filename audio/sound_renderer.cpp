@@ -29,6 +29,13 @@ struct SynthUniforms {
   GLint sequence = -1;
   GLint sequenceWidth = -1;
   GLint noteList = -1;
+  GLint synthSum = -1;  // the second part's view of the first part's sums
+};
+
+// One program of the synthesizer, with its uniforms.
+struct SynthPass {
+  GLuint program = 0;
+  SynthUniforms uniforms;
 };
 
 // Everything the renderer keeps between set-up and the last block.
@@ -37,22 +44,48 @@ struct SoundRendererState {
   GLuint soundTarget = 0;      // framebuffer of the block's target texture
   GLuint noteListTexture = 0;  // the block's note lists (RGBA32F), rebuilt for every block
   int noteListBlock = -1;      // the block whose note lists the texture holds
-  GLuint synthProgram = 0;
-  SynthUniforms uniforms;
+  // A split synthesizer draws its synth tracks' sums into the sum target (RG32F, the shape of
+  // the sound target), then its drum tracks and mix into the sound target; a whole one only
+  // the latter, with no first pass.
+  SynthPass synthTracks;
+  SynthPass mix;
+  GLuint sumTarget = 0;
+  GLuint sumTexture = 0;
   SoundBlockShape shape;         // of the run's block size, from set-up on
   uint16_t* samples = nullptr;  // the SampleBuffer; lives until the process ends
 };
 
 SoundRendererState state;
 
-// The block's note lists on texture unit 1, for a synthesizer that reads them.
-void uploadNoteLists(const NoteListTexture& lists) {
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, state.noteListTexture);
+// Texture units of the synthesizer's inputs.
+constexpr int kSongDataUnit = 0;
+constexpr int kNoteListUnit = 1;
+constexpr int kSynthSumUnit = 2;
+
+// The block's note lists into `texture`, bound on texture unit 1.
+void uploadNoteLists(GLuint texture, const NoteListTexture& lists) {
+  glActiveTexture(GL_TEXTURE0 + kNoteListUnit);
+  glBindTexture(GL_TEXTURE_2D, texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, lists.width, lists.height, 0, GL_RGBA, GL_FLOAT, lists.texels.data());
-  glUniform1i(state.uniforms.noteList, 1);
+}
+
+// The float target a split synthesizer's first part draws its sums into, of the sound
+// target's size, bound; its texture in `texture`.
+GLuint createSumTarget(const SoundBlockShape& shape, GLuint* texture) {
+  GLuint framebuffer = 0;
+  glGenFramebuffers(1, &framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glGenTextures(1, texture);
+  glBindTexture(GL_TEXTURE_2D, *texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RG32F, shape.width, shape.rows, 0, GL_RG, GL_FLOAT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, *texture, 0);
+  return framebuffer;
 }
 
 // The square target one block is drawn into (a wider strip for small blocks), bound.
@@ -81,13 +114,11 @@ void allocateBlocks() {
   state.samples = allocateSampleBuffer(static_cast<size_t>(state.shape.totalFrames));
 }
 
-// Takes the linked synthesizer, leaves it in use and looks its uniforms up.
-void useSynthesizer(GLuint synthProgram) {
-  state.synthProgram = synthProgram;
-  glUseProgram(state.synthProgram);
-
-  const GLuint program = state.synthProgram;
-  SynthUniforms& u = state.uniforms;
+// A linked program of the synthesizer with its uniforms looked up.
+SynthPass synthPassOf(GLuint program) {
+  SynthPass pass;
+  pass.program = program;
+  SynthUniforms& u = pass.uniforms;
   u.sampleRate = glGetUniformLocation(program, "iSampleRate");
   u.blockOffset = glGetUniformLocation(program, "iBlockOffset");
   u.texSize = glGetUniformLocation(program, "iTexSize");
@@ -95,8 +126,70 @@ void useSynthesizer(GLuint synthProgram) {
   u.sequence = glGetUniformLocation(program, "iSequence");
   u.sequenceWidth = glGetUniformLocation(program, "iSequenceWidth");
   u.noteList = glGetUniformLocation(program, "iNoteList");
+  u.synthSum = glGetUniformLocation(program, "iSynthSum");
+  return pass;
+}
+
+// One program of the synthesizer drawn over rows firstRow .. firstRow + rowCount - 1 of
+// block `block` into `target`, its inputs bound: the song, the block's note lists (uploaded
+// by the caller) and, for a second part, the first part's sums.
+void drawSynthPass(const SynthPass& pass, GLuint target, int block, int firstRow, int rowCount) {
+  const SoundBlockShape& shape = state.shape;
+  const SynthUniforms& u = pass.uniforms;
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glUseProgram(pass.program);
+  glViewport(0, 0, shape.width, shape.rows);
+  glUniform1f(u.sampleRate, static_cast<float>(kSoundSampleRate));
+  glUniform1f(u.blockOffset, static_cast<float>(shape.firstFrameOf(block)));
+  glUniform1f(u.texSize, static_cast<float>(shape.side));
+  glUniform1f(u.targetWidth, static_cast<float>(shape.width));
+  glUniform1i(u.sequence, kSongDataUnit);
+  glUniform1f(u.sequenceWidth, static_cast<float>(song::kTextureWidth));
+  glActiveTexture(GL_TEXTURE0 + kSongDataUnit);
+  glBindTexture(GL_TEXTURE_2D, state.songDataTexture);
+  if (u.noteList >= 0) {
+    glActiveTexture(GL_TEXTURE0 + kNoteListUnit);
+    glBindTexture(GL_TEXTURE_2D, state.noteListTexture);
+    glUniform1i(u.noteList, kNoteListUnit);
+  }
+  if (u.synthSum >= 0) {
+    glActiveTexture(GL_TEXTURE0 + kSynthSumUnit);
+    glBindTexture(GL_TEXTURE_2D, state.sumTexture);
+    glUniform1i(u.synthSum, kSynthSumUnit);
+  }
+  // Every pixel is a function of its own position, so rows drawn apart give the words a
+  // whole block gives.
+  const bool band = firstRow > 0 || rowCount < shape.rows;
+  if (band) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, firstRow, shape.width, rowCount);
+  }
+  drawFullScreenQuad();
+  if (band) glDisable(GL_SCISSOR_TEST);
+  if (u.synthSum >= 0) {
+    // Unbound, so that the next block's first part draws into a texture that no unit holds.
+    glActiveTexture(GL_TEXTURE0 + kSynthSumUnit);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  glActiveTexture(GL_TEXTURE0);
+}
+
+// The set-up shared by the whole and the split synthesizer: the song, the sound target and
+// the SampleBuffer, the programs taken, the note lists' texture made.
+void setUpWithPasses(GLuint synthTracks, GLuint mix) {
+  // The song, two words per texel.
+  state.songDataTexture = uploadPackedWordTexture(songDataWords, song::kTextureWidth, song::kTextureHeight);
+  state.shape = soundBlockShapeOf(runSettings);
+  state.soundTarget = createSoundTarget(state.shape);
+  if (synthTracks != 0) state.sumTarget = createSumTarget(state.shape, &state.sumTexture);
+  allocateBlocks();
+  state.synthTracks = synthTracks != 0 ? synthPassOf(synthTracks) : SynthPass();
+  state.mix = synthPassOf(mix);
+  glUseProgram(mix);
   if (state.noteListTexture == 0) glGenTextures(1, &state.noteListTexture);
   state.noteListBlock = -1;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  addWidenedProgress(0.025);
 }
 
 }  // namespace
@@ -138,52 +231,20 @@ void setUpSoundRendererWithSource(const char* synthSource) {
   setUpSoundRendererWithProgram(compileAndLinkSynthesizer(synthSource));
 }
 
-void setUpSoundRendererWithProgram(GLuint synthProgram) {
-  // The song, two words per texel.
-  state.songDataTexture = uploadPackedWordTexture(songDataWords, song::kTextureWidth, song::kTextureHeight);
-  state.shape = soundBlockShapeOf(runSettings);
-  state.soundTarget = createSoundTarget(state.shape);
-  allocateBlocks();
-  useSynthesizer(synthProgram);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  addWidenedProgress(0.025);
-}
+void setUpSoundRendererWithProgram(GLuint synthProgram) { setUpWithPasses(0, synthProgram); }
+
+void setUpSoundRendererWithParts(GLuint synthTracks, GLuint drumsAndMix) { setUpWithPasses(synthTracks, drumsAndMix); }
 
 void drawSoundBlockRows(int block, int firstRow, int rowCount) {
   if (runSettings.mute != 0) return;  // muted blocks stay silent without being drawn
-  const SoundBlockShape& shape = state.shape;
-  const int32_t firstFrame = shape.firstFrameOf(block);
-
-  glBindFramebuffer(GL_FRAMEBUFFER, state.soundTarget);
-  glUseProgram(state.synthProgram);
-  glViewport(0, 0, shape.width, shape.rows);
-  glUniform1f(state.uniforms.sampleRate, static_cast<float>(kSoundSampleRate));
-  glUniform1f(state.uniforms.blockOffset, static_cast<float>(firstFrame));
-  glUniform1f(state.uniforms.texSize, static_cast<float>(shape.side));
-  glUniform1f(state.uniforms.targetWidth, static_cast<float>(shape.width));
-  glUniform1i(state.uniforms.sequence, 0);
-  glUniform1f(state.uniforms.sequenceWidth, static_cast<float>(song::kTextureWidth));
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, state.songDataTexture);
   // The block's note lists once, with its first rows drawn.
-  if (state.uniforms.noteList >= 0 && state.noteListBlock != block) {
-    uploadNoteLists(buildBlockNoteLists(shape, block));
+  const bool readsNoteLists = state.mix.uniforms.noteList >= 0 || state.synthTracks.uniforms.noteList >= 0;
+  if (readsNoteLists && state.noteListBlock != block) {
+    uploadNoteLists(state.noteListTexture, buildBlockNoteLists(state.shape, block));
     state.noteListBlock = block;
-  } else if (state.uniforms.noteList >= 0) {
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, state.noteListTexture);
-    glUniform1i(state.uniforms.noteList, 1);
   }
-  // Every pixel is a function of its own position, so rows drawn apart give the words a
-  // whole block gives.
-  const bool band = firstRow > 0 || rowCount < shape.rows;
-  if (band) {
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, firstRow, shape.width, rowCount);
-  }
-  drawFullScreenQuad();
-  if (band) glDisable(GL_SCISSOR_TEST);
-  glActiveTexture(GL_TEXTURE0);
+  if (state.synthTracks.program != 0) drawSynthPass(state.synthTracks, state.sumTarget, block, firstRow, rowCount);
+  drawSynthPass(state.mix, state.soundTarget, block, firstRow, rowCount);
 }
 
 void finishSoundBlock(int block) {
@@ -206,30 +267,38 @@ void renderSoundBlock(int block) {
   finishSoundBlock(block);
 }
 
-void warmUpSynthesizerHere(GLuint synthProgram) {
+void warmUpSynthesizerHere(GLuint synthProgram, SynthesizerPart part) {
   if (runSettings.mute != 0 || synthProgram == 0) return;  // never drawn
   const SoundBlockShape shape = soundBlockShapeOf(runSettings);
   // Framebuffers are not shared between contexts, and the renderer may not be set up yet:
   // the target and the textures are this context's own, of the formats and sizes the
   // renderer's first block has (the driver's code depends on whether each side of a
   // texture is a power of two too).
-  createSoundTarget(shape);  // bound: the draw goes there
-  glActiveTexture(GL_TEXTURE0);
+  GLuint sums = 0;
+  if (part == SynthesizerPart::DrumsAndMix) {
+    createSumTarget(shape, &sums);  // the first part's sums, read on their unit
+    glActiveTexture(GL_TEXTURE0 + kSynthSumUnit);
+    glBindTexture(GL_TEXTURE_2D, sums);
+    glActiveTexture(GL_TEXTURE0);
+  }
+  if (part == SynthesizerPart::SynthTracks) {
+    createSumTarget(shape, &sums);  // bound: the draw goes there
+  } else {
+    createSoundTarget(shape);
+  }
+  glActiveTexture(GL_TEXTURE0 + kSongDataUnit);
   uploadPackedWordTexture(songDataWords, song::kTextureWidth, song::kTextureHeight);
   glUseProgram(synthProgram);
-  glUniform1i(glGetUniformLocation(synthProgram, "iSequence"), 0);
+  glUniform1i(glGetUniformLocation(synthProgram, "iSequence"), kSongDataUnit);
   const GLint noteList = glGetUniformLocation(synthProgram, "iNoteList");
   if (noteList >= 0) {
     GLuint noteLists = 0;
     glGenTextures(1, &noteLists);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, noteLists);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    const NoteListTexture lists = buildBlockNoteLists(shape, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, lists.width, lists.height, 0, GL_RGBA, GL_FLOAT, lists.texels.data());
-    glUniform1i(noteList, 1);
+    uploadNoteLists(noteLists, buildBlockNoteLists(shape, 0));
+    glUniform1i(noteList, kNoteListUnit);
   }
+  const GLint synthSum = glGetUniformLocation(synthProgram, "iSynthSum");
+  if (synthSum >= 0) glUniform1i(synthSum, kSynthSumUnit);
   glViewport(0, 0, 1, 1);
   drawFullScreenQuad();
   glFinish();

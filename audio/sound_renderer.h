@@ -8,6 +8,7 @@
 
 #include "audio/sound_block_shape.h"
 #include "audio/sound_format.h"
+#include "audio/synth_program_source.h"
 #include "gl/gl_api.h"
 
 // Turns `wordCount` words from the synthesizer into signed PCM in place: each word w becomes
@@ -32,6 +33,12 @@ void setUpSoundRendererWithSource(const char* synthSource);
 GLuint compileAndLinkSynthesizer(const char* synthSource);
 void setUpSoundRendererWithProgram(GLuint synthProgram);
 
+// The set-up with the synthesizer's two parts (SynthesizerPart::SynthTracks and DrumsAndMix,
+// linked): every band of a block is drawn by the first into a float target of the synth
+// tracks' sums, then by the second, which reads them, into the block's words. The words are
+// those of the whole synthesizer.
+void setUpSoundRendererWithParts(GLuint synthTracks, GLuint drumsAndMix);
+
 // Renders block `block` (0 .. soundBlockCount() - 1) into its frames of the SampleBuffer,
 // converts them and adds 0.5 / soundBlockCount() to the loading progress. With Mute set
 // nothing is drawn: the block's frames are set to silence and the progress still rises.
@@ -53,8 +60,9 @@ const SoundBlockShape& soundBlockShape();
 // sharing the renderer's objects, on another thread), with the state the run's first block
 // has (a target, the song and the note lists in objects of that context's own, of the same
 // formats and sizes), so that the driver builds its machine code there. Needs no set-up;
-// touches nothing of the renderer's.
-void warmUpSynthesizerHere(GLuint synthProgram);
+// touches nothing of the renderer's. A part is drawn into the target its draws have (the
+// first part's float target; the second part reading one).
+void warmUpSynthesizerHere(GLuint synthProgram, SynthesizerPart part = SynthesizerPart::Whole);
 
 // Its block count and total frames; 0 before set-up.
 int32_t soundBlockCount();

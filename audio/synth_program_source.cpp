@@ -33,7 +33,9 @@ int trackSynth(int track) {
 
 }  // namespace
 
-std::string expandSongTracks(const std::string& mixerTemplate) {
+std::string expandSongTracks(const std::string& mixerTemplate, SynthesizerPart part) {
+  const bool withSynthTracks = part != SynthesizerPart::DrumsAndMix;
+  const bool withDrumTracks = part != SynthesizerPart::SynthTracks;
   const std::string body = section(mixerTemplate, kBodyBegin, kBodyEnd);
   const std::string drumVoice = section(mixerTemplate, kDrumVoiceBegin, kDrumVoiceEnd);
   const size_t begin = mixerTemplate.find(kBodyBegin);
@@ -48,7 +50,8 @@ std::string expandSongTracks(const std::string& mixerTemplate) {
   for (int track = 0; track < song::kTrackCount;) {
     const int synth = trackSynth(track);
     if (synth != song::kDrumTrackSynth) {
-      tracks += "    {\n        const int trk = " + std::to_string(track) + ";\n        const int syn = " +
+      if (withSynthTracks)
+        tracks += "    {\n        const int trk = " + std::to_string(track) + ";\n        const int syn = " +
                 std::to_string(synth) + ";\n" + body + "    }\n";
       ++track;
       continue;
@@ -57,15 +60,16 @@ std::string expandSongTracks(const std::string& mixerTemplate) {
     if (firstDrum >= 0) return {};
     int last = track + 1;
     while (last < song::kTrackCount && trackSynth(last) == song::kDrumTrackSynth) ++last;
-    tracks += "    for (int trk = " + std::to_string(track) + "; trk < " + std::to_string(last) +
-              "; ++trk)\n    {\n        const int syn = DRUM_TRACK;\n" + body + "    }\n";
+    if (withDrumTracks)
+      tracks += "    for (int trk = " + std::to_string(track) + "; trk < " + std::to_string(last) +
+                "; ++trk)\n    {\n        const int syn = DRUM_TRACK;\n" + body + "    }\n";
     firstDrum = track;
     lastDrum = last - 1;
     track = last;
   }
 
   std::string drums;
-  for (int i = 0; i < kVoicedDrumCount; ++i) {
+  for (int i = 0; withDrumTracks && i < kVoicedDrumCount; ++i) {
     drums += "    {\n        const int drum = " + std::to_string(kVoicedDrums[i]) +
              ";\n        const int drumVoiceColumn = " + std::to_string(song::kTrackCount + i) + ";\n" + drumVoice +
              "    }\n";
@@ -82,14 +86,22 @@ std::string expandSongTracks(const std::string& mixerTemplate) {
   return mixer;
 }
 
-std::string songSynthesizerSource() { return songSynthesizerSource(embedded::synth_source); }
+std::string songSynthesizerSource(SynthesizerPart part) { return songSynthesizerSource(embedded::synth_source, part); }
 
-std::string songSynthesizerSource(const std::string& synthSource) {
-  const std::string mixer = expandSongTracks(embedded::synth_mixer);
-  const std::string define = "#define SONG_MIXED_BY_TRACK\n#define NOTE_LIST_BAND_ROWS " +
-                             std::to_string(kNoteListBandRows) + "\n";
+std::string songSynthesizerSource(const std::string& synthSource, SynthesizerPart part) {
+  const std::string mixer = expandSongTracks(embedded::synth_mixer, part);
+  const char* partDefine = part == SynthesizerPart::SynthTracks   ? "#define SYNTH_TRACKS_TO_SUM\n"
+                           : part == SynthesizerPart::DrumsAndMix ? "#define SYNTH_SUM_FROM_TARGET\n"
+                                                                  : "";
+  const std::string define = "#define SONG_MIXED_BY_TRACK\n" + std::string(partDefine) +
+                             "#define NOTE_LIST_BAND_ROWS " + std::to_string(kNoteListBandRows) + "\n";
   const size_t version = synthSource.find("#version");
   const size_t lineEnd = version == std::string::npos ? std::string::npos : synthSource.find('\n', version);
   if (lineEnd == std::string::npos) return define + synthSource + mixer;
   return synthSource.substr(0, lineEnd + 1) + define + synthSource.substr(lineEnd + 1) + mixer;
+}
+
+SynthesizerSources songSynthesizerSources() {
+  return {songSynthesizerSource(SynthesizerPart::Whole), songSynthesizerSource(SynthesizerPart::SynthTracks),
+          songSynthesizerSource(SynthesizerPart::DrumsAndMix)};
 }

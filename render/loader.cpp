@@ -130,7 +130,7 @@ const LoadPhaseTimes& loadPhaseTimes() { return phaseTimes; }
 
 void drawLoadingScreen() { drawLoadingScreenShowing(loadProgress()); }
 
-void runLoaderWithSynthSource(const char* synthSource) {
+void runLoaderWithSynthSources(const SynthesizerSources& synth) {
   phaseTimes = LoadPhaseTimes();
   auto phaseStart = PhaseClock::now();
   // The loading screen's own program first, so that it can show every later step.
@@ -138,9 +138,18 @@ void runLoaderWithSynthSource(const char* synthSource) {
   createSceneTarget();
   drawLoadingScreen();
   // From here on programs can be built side by side: the synthesizer is compiled, linked and
-  // its machine code built by a worker while the frame programs are compiled here.
+  // its machine code built by workers while the frame programs are compiled here, split in
+  // its two parts so that two workers share it. Built here, one after the other, it stays
+  // whole: its parts would cost more than the whole.
   phaseTimes.sideBySide = startSideBySideBuilds();
-  postSideBySideBuild(kSynthesizerBuild, synthSource);
+  const bool split = phaseTimes.sideBySide && synth.split();
+  if (split) {
+    postSideBySideBuild(kSynthesizerBuild, synth.synthTracks.c_str(), SynthesizerPart::SynthTracks);
+    postSideBySideBuild(kSecondSynthesizerBuild, synth.drumsAndMix.c_str(), SynthesizerPart::DrumsAndMix);
+  } else {
+    postSideBySideBuild(kSynthesizerBuild, synth.whole.c_str());
+    postSideBySideBuild(kSecondSynthesizerBuild);  // nothing to build
+  }
   // Unit 26 is already compiled; its turn still counts.
   for (ShaderUnit& unit : shaderUnits) {
     compileUnit(unit);
@@ -161,11 +170,15 @@ void runLoaderWithSynthSource(const char* synthSource) {
   // each build and find its code in the driver's cache.
   for (int step = 0; step < warmUpStepCount(); ++step) postSideBySideBuild(warmUpBuild(step));
   waitShowingLoadingScreen(kSynthesizerBuild, loadProgress());
-  const GLuint linkedBeside = sideBySideSynthesizer();
-  if (linkedBeside != 0) {
+  waitShowingLoadingScreen(kSecondSynthesizerBuild, loadProgress());
+  const GLuint linkedBeside = sideBySideSynthesizer(kSynthesizerBuild);
+  const GLuint secondBeside = sideBySideSynthesizer(kSecondSynthesizerBuild);
+  if (split && linkedBeside != 0 && secondBeside != 0) {
+    setUpSoundRendererWithParts(linkedBeside, secondBeside);
+  } else if (!split && linkedBeside != 0) {
     setUpSoundRendererWithProgram(linkedBeside);
   } else {
-    setUpSoundRendererWithSource(synthSource);
+    setUpSoundRendererWithSource(synth.whole.c_str());
   }
   drawLoadingScreen();
   phaseTimes.synthesizerCompileAndLink = lap(phaseStart);
@@ -212,4 +225,6 @@ void runLoaderWithSynthSource(const char* synthSource) {
   setFrameTime(0.0);
 }
 
-void runLoader() { runLoaderWithSynthSource(songSynthesizerSource().c_str()); }
+void runLoaderWithSynthSource(const char* synthSource) { runLoaderWithSynthSources({synthSource, {}, {}}); }
+
+void runLoader() { runLoaderWithSynthSources(songSynthesizerSources()); }

@@ -2,6 +2,8 @@
 // drawing the loading screen after every step.
 #pragma once
 
+#include "audio/synth_program_source.h"
+
 // Runs every loading step in its fixed order: the loading screen's program and the scene
 // target, the 30 unit compiles, the 6 program links (and the passes' lighter builds), the
 // text texture, the sound renderer and every sound block, the warm-up draw of each program
@@ -11,8 +13,10 @@
 // proportion; the progress at the end of every step is unchanged by the bands.
 void runLoader();
 
-// The same with another synthesizer text (tests that need a quick soundtrack).
-void runLoaderWithSynthSource(const char* synthSource);
+// The same with other synthesizer texts (tests that need a quick soundtrack): the whole one,
+// and its two parts, which are drawn instead when the programs are built side by side.
+void runLoaderWithSynthSources(const SynthesizerSources& synth);
+void runLoaderWithSynthSource(const char* synthSource);  // whole only
 
 // Where the last loading's time went, in seconds, for benchmarks. When the machine code is
 // built side by side (render/side_by_side_builds.h) the loader waits for the synthesizer's

@@ -18,7 +18,7 @@
 
 namespace {
 
-// One more build than there are warm-up steps; the steps are few (checked at start).
+// Two more builds than there are warm-up steps; the steps are few (checked at start).
 constexpr int kMaxBuilds = 16;
 
 // At most this many workers: beyond it the rasterizer's own threads and the loader's
@@ -30,8 +30,9 @@ struct BuildState {
   int buildCount = 0;
   int liveWorkers = 0;     // workers whose context is current
   int runningWorkers = 0;  // threads not yet ended
-  const char* synthSource = nullptr;
-  std::atomic<GLuint> synthProgram{0};
+  std::array<const char*, kSynthesizerBuilds> synthSources{};
+  std::array<SynthesizerPart, kSynthesizerBuilds> synthParts{};
+  std::array<std::atomic<GLuint>, kSynthesizerBuilds> synthPrograms{};
   std::array<std::atomic<bool>, kMaxBuilds> done{};
   std::deque<int> posted;  // builds handed over and not yet taken
   std::mutex mutex;
@@ -48,12 +49,14 @@ bool isTrueText(const char* text) {
 }
 
 void runBuild(int build) {
-  if (build == kSynthesizerBuild) {
-    const GLuint program = compileAndLinkSynthesizer(builds.synthSource);
-    warmUpSynthesizerHere(program);
-    builds.synthProgram = program;
+  if (build < kSynthesizerBuilds) {
+    const size_t index = static_cast<size_t>(build);
+    if (builds.synthSources[index] == nullptr) return;  // nothing to build
+    const GLuint program = compileAndLinkSynthesizer(builds.synthSources[index]);
+    warmUpSynthesizerHere(program, builds.synthParts[index]);
+    builds.synthPrograms[index] = program;
   } else {
-    warmUpStepHere(build - 1);
+    warmUpStepHere(build - kSynthesizerBuilds);
   }
   // Done means usable on the other contexts.
   glFinish();
@@ -111,7 +114,7 @@ bool driverDiskCacheOff() {
 bool startSideBySideBuilds() {
   const SharedGlContextMaker* maker = sharedGlContextMaker();
   if (maker == nullptr || driverDiskCacheOff()) return false;
-  const int count = 1 + warmUpStepCount();
+  const int count = kSynthesizerBuilds + warmUpStepCount();
   if (count > kMaxBuilds) return false;
   {
     // A loading after another (tools and tests): once the last one's builds are all done,
@@ -130,7 +133,8 @@ bool startSideBySideBuilds() {
   for (auto& done : builds.done) done = false;
   builds.liveWorkers = static_cast<int>(made);
   builds.runningWorkers = static_cast<int>(made);
-  builds.synthProgram = 0;
+  for (auto& program : builds.synthPrograms) program = 0;
+  builds.synthSources = {};
   builds.posted.clear();
   builds.started = true;
   // The workers end by themselves when every build is done; a run that ends sooner ends
@@ -139,13 +143,16 @@ bool startSideBySideBuilds() {
   return true;
 }
 
-void postSideBySideBuild(int build, const char* synthSource) {
+void postSideBySideBuild(int build, const char* synthSource, SynthesizerPart part) {
   if (!builds.started || build < 0 || build >= builds.buildCount) return;
   glFinish();  // what the build uses, made on this context, complete before a worker uses it
   {
     std::lock_guard<std::mutex> lock(builds.mutex);
     if (builds.done[static_cast<size_t>(build)]) return;  // no worker left to take it
-    if (build == kSynthesizerBuild) builds.synthSource = synthSource;
+    if (build < kSynthesizerBuilds) {
+      builds.synthSources[static_cast<size_t>(build)] = synthSource;
+      builds.synthParts[static_cast<size_t>(build)] = part;
+    }
     builds.posted.push_back(build);
   }
   builds.changed.notify_all();
@@ -163,4 +170,7 @@ bool waitForSideBySideBuild(int build, double seconds) {
                                  [build] { return builds.done[static_cast<size_t>(build)].load(); });
 }
 
-GLuint sideBySideSynthesizer() { return builds.synthProgram; }
+GLuint sideBySideSynthesizer(int build) {
+  if (build < 0 || build >= kSynthesizerBuilds) return 0;
+  return builds.synthPrograms[static_cast<size_t>(build)];
+}

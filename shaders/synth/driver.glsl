@@ -180,7 +180,8 @@ vec2 mainSynth(float time);
 // Each channel is clamped to -1..1 and packed as an unsigned 16-bit word
 // offset by 32768: the left word in red (low byte) and green (high byte), the
 // right word in blue and alpha. The target may be wider than S (and as many rows lower):
-// its pixel n in row order is frame n of the block, pixel (x, y) above.
+// its pixel n in row order is frame n of the block, pixel (x, y) above. The mixer's first
+// part (SYNTH_TRACKS_TO_SUM) writes its two sums unclamped into a float target instead.
 void main()
 {
     Tsample = 1. / iSampleRate;
@@ -188,9 +189,13 @@ void main()
     int side = int(iTexSize);
     vec2 pixel = vec2(float(frame % side), float(frame / side)) + .5;
     float t = (iBlockOffset + pixel.x + pixel.y * iTexSize) * Tsample;
+#ifdef SYNTH_TRACKS_TO_SUM
+    gl_FragColor = vec4(mainSynth(t), 0., 0.);
+#else
     vec2 s = clamp(mainSynth(t), -1., 1.);
     vec2 v = floor((.5 + .5 * s) * 65535.);
     vec2 high = floor(v / 256.);
     vec2 low = v - 256. * high;
     gl_FragColor = vec4(low.x, high.x, low.y, high.y) / 255.;
+#endif
 }

@@ -15,8 +15,18 @@
 //     { const int drum = 5; const int drumVoiceColumn = 11; <drum voice body> }
 // which runs that drum's voice for the slots the host lists for it. So every drum note costs
 // its own voice and not the whole kit, and the kit's code is there once.
+//
+// The mixer can also be drawn in two parts, so that the driver builds the two programs'
+// machine code side by side: with SYNTH_TRACKS_TO_SUM it holds only the synth tracks and
+// returns their sums (sL, sR) as they stand; with SYNTH_SUM_FROM_TARGET only the drum tracks
+// and voices, and it takes the synth tracks' sums from the first part's float target at its
+// own pixel. The sums cross the target as the same 32-bit floats, added in the same order,
+// so the two parts give the words of the whole mixer.
 
 uniform sampler2D iNoteList;  // the block's note lists, one row per band of target rows
+#ifdef SYNTH_SUM_FROM_TARGET
+uniform sampler2D iSynthSum;  // the synth tracks' sums of the same pixel, drawn by the first part
+#endif
 
 // The drum notes of a band waiting for their voices, by slot (the note's place among the
 // band's drum entries): whether it sounds, its velocity, position and length in bars, its
@@ -38,11 +48,15 @@ vec2 mainSynth(float time)
 {
     setTempo(time);
     int noteListRow = int(gl_FragCoord.y) / NOTE_LIST_BAND_ROWS;
+#ifdef SYNTH_TRACKS_TO_SUM
+    const int drumListFirst = 0;  // no drum track in this part
+#else
     // The drum tracks' entries are one run of the band's row: slot k is its k-th entry.
     vec4 firstDrumList = texelFetch(iNoteList, ivec2(FIRST_DRUM_TRACK, noteListRow), 0);
     vec4 lastDrumList = texelFetch(iNoteList, ivec2(LAST_DRUM_TRACK, noteListRow), 0);
     int drumListFirst = int(firstDrumList.x);
     int drumSlotCount = (int(lastDrumList.x) - drumListFirst) / NOTE_LIST_ENTRY_TEXELS + int(lastDrumList.y);
+#endif
 
     float sidechain = 1.;
     float sL = 0., sR = 0.;  // synth tracks
@@ -50,6 +64,9 @@ vec2 mainSynth(float time)
 
 SONG_TRACKS
 
+#ifdef SYNTH_TRACKS_TO_SUM
+    return vec2(sL, sR);
+#else
     // Each voiced drum over the band's slots that hold its notes, then the drum mix in the
     // order of the notes, as the driver adds them.
 DRUM_VOICES
@@ -64,8 +81,14 @@ DRUM_VOICES
         }
     }
 
+#ifdef SYNTH_SUM_FROM_TARGET
+    vec2 synthSum = texelFetch(iSynthSum, ivec2(gl_FragCoord.xy), 0).xy;
+    sL = synthSum.x;
+    sR = synthSum.y;
+#endif
     return vec2(.35 * sidechain * s_atan(sL) + .88 * s_atan(dL),
                 .35 * sidechain * s_atan(sR) + .88 * s_atan(dR));
+#endif
 }
 
 // TRACK BODY BEGIN

@@ -100,3 +100,29 @@ TEST_F(SynthGoldenBlocks, AFaintChangeOfAVoiceIsBeyondTolerance) {
   EXPECT_EQ(difference.compared, kBlockWords);
   EXPECT_FALSE(withinSoundTolerance(difference)) << describePcmDifference(difference);
 }
+
+TEST_F(SynthGoldenBlocks, TheTwoPartsGiveTheWholeSynthesizersWords) {
+  // The synthesizer split for side-by-side builds: the synth tracks' sums cross a float
+  // target between its two programs, which must leave every word as the whole one has it.
+  setUpSoundRenderer();
+  std::vector<int16_t> whole;
+  for (int block : kGoldenBlocks) {
+    renderSoundBlock(block);
+    const int16_t* words = sampleBuffer() + static_cast<size_t>(block) * kBlockWords;
+    whole.insert(whole.end(), words, words + kBlockWords);
+  }
+  const GLuint synthTracks = compileAndLinkSynthesizer(songSynthesizerSource(SynthesizerPart::SynthTracks).c_str());
+  const GLuint drumsAndMix = compileAndLinkSynthesizer(songSynthesizerSource(SynthesizerPart::DrumsAndMix).c_str());
+  setUpSoundRendererWithParts(synthTracks, drumsAndMix);
+  for (size_t i = 0; i < std::size(kGoldenBlocks); ++i) {
+    const int block = kGoldenBlocks[i];
+    // In two bands, as the loader draws them.
+    drawSoundBlockRows(block, 0, 8);
+    drawSoundBlockRows(block, 8, soundBlockShape().rows - 8);
+    finishSoundBlock(block);
+    const int16_t* words = sampleBuffer() + static_cast<size_t>(block) * kBlockWords;
+    const PcmDifference difference = comparePcm(words, whole.data() + i * kBlockWords, kBlockWords);
+    EXPECT_EQ(difference.compared, kBlockWords) << "block " << block;
+    EXPECT_EQ(difference.differing, 0u) << "block " << block << ": " << describePcmDifference(difference);
+  }
+}
