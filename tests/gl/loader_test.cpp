@@ -337,8 +337,28 @@ struct LoadedRun {
   std::vector<std::vector<uint8_t>> frames;
 };
 
-LoadedRun loadAndDraw() {
-  runLoaderWithSynthSource(kRowAndBlockSynth);
+// kRowAndBlockSynth in two parts, as the song's synthesizer is split: the first writes the
+// row and the block index as floats into the sum target, the second packs what it reads there.
+const char* const kRowAndBlockSums = R"(#version 130
+uniform float iBlockOffset;
+uniform float iTexSize;
+void main()
+{
+    gl_FragColor = vec4(floor(gl_FragCoord.y), floor(iBlockOffset / (iTexSize * iTexSize) + .5), 0., 0.);
+}
+)";
+const char* const kRowAndBlockFromSums = R"(#version 130
+uniform sampler2D iSynthSum;
+vec2 bytesOf(float word) { return vec2(mod(word, 256.), floor(word / 256.)) / 255.; }
+void main()
+{
+    vec2 sums = texelFetch(iSynthSum, ivec2(gl_FragCoord.xy), 0).xy;
+    gl_FragColor = vec4(bytesOf(sums.x), bytesOf(sums.y));
+}
+)";
+
+LoadedRun loadAndDraw(const SynthesizerSources& synth = {kRowAndBlockSynth, {}, {}}) {
+  runLoaderWithSynthSources(synth);
   LoadedRun run;
   run.sideBySide = loadPhaseTimes().sideBySide;
   run.words.assign(sampleBuffer(), sampleBuffer() + 2 * static_cast<size_t>(soundTotalFrames()));
@@ -377,6 +397,34 @@ TEST_F(Loader, ProgramsBuiltSideBySideGiveTheSameWordsAndPictures) {
   for (size_t f = 0; f < alone.frames.size(); ++f) EXPECT_TRUE(beside.frames[f] == alone.frames[f]) << "frame " << f;
   // Every step's screen is there, the waits' screens besides.
   EXPECT_GE(besideScreens, stepScreens().size());
+}
+
+TEST_F(Loader, ASplitSynthesizerBuiltSideBySideGivesTheWholeOnesWords) {
+  if (driverDiskCacheOff()) GTEST_SKIP() << "the driver's disk cache is off: nothing is built side by side";
+  chooseBlockSize(1);  // 256 x 256
+  const SynthesizerSources split = {kRowAndBlockSynth, kRowAndBlockSums, kRowAndBlockFromSums};
+  // Built here, one after the other, the synthesizer stays whole.
+  const LoadedRun alone = loadAndDraw(split);
+  EXPECT_FALSE(alone.sideBySide);
+
+  resetShaderRegistry();
+  resetLoadProgress();
+  resetPlayback();
+  setSharedGlContextMaker(headlessSharedContextMaker());
+  const LoadedRun beside = loadAndDraw(split);
+  setSharedGlContextMaker(nullptr);
+
+  EXPECT_TRUE(beside.sideBySide);
+  EXPECT_NE(sideBySideSynthesizer(kSynthesizerBuild), 0u);  // both parts linked by workers
+  EXPECT_NE(sideBySideSynthesizer(kSecondSynthesizerBuild), 0u);
+  ASSERT_EQ(beside.words.size(), alone.words.size());
+  EXPECT_TRUE(beside.words == alone.words);
+  // And the words are the rows and blocks, not merely equal.
+  const size_t perBlock = 256 * 256;
+  ASSERT_GT(beside.words.size(), 2 * perBlock * 2);
+  const size_t n = perBlock + 256 * 37 + 5;  // block 1, row 37
+  EXPECT_EQ(beside.words[2 * n], static_cast<int16_t>(37 - 32768));
+  EXPECT_EQ(beside.words[2 * n + 1], static_cast<int16_t>(1 - 32768));
 }
 
 // Contexts that are made but can never be made current on a worker.
