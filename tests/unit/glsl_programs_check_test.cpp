@@ -11,6 +11,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/synth_program_source.h"
@@ -104,11 +105,16 @@ TEST_F(GlslPrograms, EveryProgramCompilesAndLinksInBothDialects) {
 }
 
 TEST_F(GlslPrograms, TheSynthesizerCompilesAndLinksInBothDialects) {
-  const std::string synth = songSynthesizerSource();
-  ASSERT_FALSE(synth.empty());
-  for (GlslDialect dialect : kDialects) {
-    const Outcome outcome = validate("synth", {synth.c_str()}, dialect);
-    EXPECT_EQ(outcome.status, 0) << dialectName(dialect) << ":\n" << outcome.output;
+  // Whole, and its two parts built side by side.
+  const SynthesizerSources synth = songSynthesizerSources();
+  const std::pair<const char*, const std::string*> texts[] = {
+      {"synth", &synth.whole}, {"synth_tracks", &synth.synthTracks}, {"synth_drums_and_mix", &synth.drumsAndMix}};
+  for (const auto& [name, text] : texts) {
+    ASSERT_FALSE(text->empty()) << name;
+    for (GlslDialect dialect : kDialects) {
+      const Outcome outcome = validate(name, {text->c_str()}, dialect);
+      EXPECT_EQ(outcome.status, 0) << name << " in " << dialectName(dialect) << ":\n" << outcome.output;
+    }
   }
 }
 
