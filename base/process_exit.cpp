@@ -21,11 +21,15 @@ void setBeforeProcessEnd(void (*hook)()) { beforeEnd.store(hook); }
 
 void setProcessEndHook(void (*hook)()) { endHook.store(hook); }
 
-void endProcess(int code) {
+void runProcessEndHooks() {
   // Each hook is taken, not read: an ending that starts while a hook runs (or from within it)
   // does not run that hook again. The sound fades out first, then the desktop gets its mode.
   if (void (*hook)() = beforeEnd.exchange(nullptr)) hook();
   if (void (*hook)() = endHook.exchange(nullptr)) hook();
+}
+
+void endProcess(int code) {
+  runProcessEndHooks();
   std::fflush(nullptr);
   if constexpr (OMBREVALISSE_END_THROUGH_EXIT != 0) {
     std::exit(code);

@@ -13,3 +13,7 @@ void setBeforeProcessEnd(void (*hook)());
 // Work every ending must do before the process goes (a backend gives the desktop its display
 // mode back): endProcess runs `hook` once, after the sound's hook. Null removes it.
 void setProcessEndHook(void (*hook)());
+
+// Runs what endProcess runs before it ends the process, each hook at most once, and returns:
+// for an ending that is not endProcess's (a stop signal's default action, taken after it).
+void runProcessEndHooks();

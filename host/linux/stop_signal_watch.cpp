@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "base/process_exit.h"
 #include "host/linux/desktop_mode.h"
 
 namespace {
@@ -32,8 +33,11 @@ void* waitForStopSignal(void*) {
   while (read(wakeUp[0], &number, 1) != 1) {
     if (errno != EINTR) return nullptr;
   }
-  // Not a signal handler: an ordinary thread, free to talk to the X server on a connection
-  // of its own while the other threads go on.
+  // Not a signal handler: an ordinary thread, free to fade the sound out and to talk to the
+  // X server on a connection of its own while the other threads go on. The hooks of every
+  // ending (the sound's fade, then the display mode), and the mode again in case the
+  // presentation had not yet handed its hook over.
+  runProcessEndHooks();
   restoreDesktopMode();
   // The signal's own effect: the default action, taken in this thread.
   ::signal(number, SIG_DFL);
