@@ -7,13 +7,17 @@
 // Each case renders every block of the SampleBuffer once (one iteration; the whole song
 // takes minutes on a software GL). "song" is the production's synthesizer; "sequencer"
 // is the same program with voices that cost nothing, the cost of the note windows, gates
-// and mix alone. Counters: setup_s (upload, target, compile and link), song_s (all blocks) and
-// x_realtime (song_s / 100); the label is the SHA-256 of the whole SampleBuffer, which must not
+// and mix alone; "song_in_two_parts" the production's synthesizer as the loader draws it when
+// it is built side by side, its synth tracks and then its drums and mix. Counters: setup_s
+// (upload, target, compile and link), song_s (all blocks), cpu_s (the process's processor
+// seconds over them, steadier than song_s on a busy machine) and x_realtime (song_s / 100);
+// the label is the SHA-256 of the whole SampleBuffer, which must not
 // change when the synthesizer is only made faster.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <string>
 
@@ -50,28 +54,53 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void renderSoundtrack(benchmark::State& state, bool withVoices) {
+double processCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+enum class Synthesizer { Song, Sequencer, SongInTwoParts };
+
+void setUpRenderer(Synthesizer synthesizer) {
+  static const std::string sequencerOnly =
+      songSynthesizerSource(std::string(embedded::synth_globals) + embedded::synth_blocks + embedded::synth_sequence +
+                            kInaudibleVoices + embedded::synth_driver);
+  static const SynthesizerSources production = songSynthesizerSources();
+  switch (synthesizer) {
+    case Synthesizer::Song:
+      setUpSoundRendererWithSource(production.whole.c_str());
+      break;
+    case Synthesizer::Sequencer:
+      setUpSoundRendererWithSource(sequencerOnly.c_str());
+      break;
+    case Synthesizer::SongInTwoParts:
+      setUpSoundRendererWithParts(compileAndLinkSynthesizer(production.synthTracks.c_str()),
+                                  compileAndLinkSynthesizer(production.drumsAndMix.c_str()));
+      break;
+  }
+}
+
+void renderSoundtrack(benchmark::State& state, Synthesizer synthesizer) {
   const int side = static_cast<int>(state.range(0));
   std::string error;
   if (!createHeadlessGlContext(64, 36, &error)) {
     state.SkipWithError(("no headless GL: " + error).c_str());
     return;
   }
-  static const std::string sequencerOnly =
-      songSynthesizerSource(std::string(embedded::synth_globals) + embedded::synth_blocks + embedded::synth_sequence +
-                            kInaudibleVoices + embedded::synth_driver);
-  static const std::string production = songSynthesizerSource();
   setSoundBlockSide(runSettings, side);
   runSettings.mute = 0;
   for (auto _ : state) {
     resetLoadProgress();
     auto start = std::chrono::steady_clock::now();
-    setUpSoundRendererWithSource(withVoices ? production.c_str() : sequencerOnly.c_str());
+    setUpRenderer(synthesizer);
     glFinish();
     const double setup = secondsSince(start);
     start = std::chrono::steady_clock::now();
+    const double cpuStart = processCpuSeconds();
     for (int b = 0; b < soundBlockCount(); ++b) renderSoundBlock(b);
     const double song = secondsSince(start);
+    state.counters["cpu_s"] = processCpuSeconds() - cpuStart;
     state.SetIterationTime(song);
     state.counters["setup_s"] = setup;
     state.counters["song_s"] = song;
@@ -81,12 +110,14 @@ void renderSoundtrack(benchmark::State& state, bool withVoices) {
   }
 }
 
-void song(benchmark::State& state) { renderSoundtrack(state, true); }
-void sequencer(benchmark::State& state) { renderSoundtrack(state, false); }
+void song(benchmark::State& state) { renderSoundtrack(state, Synthesizer::Song); }
+void sequencer(benchmark::State& state) { renderSoundtrack(state, Synthesizer::Sequencer); }
+void song_in_two_parts(benchmark::State& state) { renderSoundtrack(state, Synthesizer::SongInTwoParts); }
 
 }  // namespace
 
 BENCHMARK(song)->Arg(128)->Arg(256)->Arg(512)->Arg(1024)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(song_in_two_parts)->Arg(128)->Arg(512)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(sequencer)->Arg(512)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();
