@@ -112,17 +112,21 @@ bool driverDiskCacheOff() {
 }
 
 bool startSideBySideBuilds() {
+  {
+    // A loading after another (tools and tests): once the last one's builds are all done,
+    // its workers end by themselves. Its programs are not this loading's, whether or not
+    // this one builds side by side.
+    std::unique_lock<std::mutex> lock(builds.mutex);
+    if (builds.started && !allDone()) return false;
+    builds.changed.wait(lock, [] { return builds.runningWorkers == 0; });
+    builds.started = false;
+    for (auto& program : builds.synthPrograms) program = 0;
+    builds.synthSources = {};
+  }
   const SharedGlContextMaker* maker = sharedGlContextMaker();
   if (maker == nullptr || driverDiskCacheOff()) return false;
   const int count = kSynthesizerBuilds + warmUpStepCount();
   if (count > kMaxBuilds) return false;
-  {
-    // A loading after another (tools and tests): once the last one's builds are all done,
-    // its workers end by themselves.
-    std::unique_lock<std::mutex> lock(builds.mutex);
-    if (builds.started && !allDone()) return false;
-    builds.changed.wait(lock, [] { return builds.runningWorkers == 0; });
-  }
   const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
   const unsigned wanted = std::min({kMaxWorkers, cores - 1, static_cast<unsigned>(count)});
   std::array<void*, kMaxWorkers> contexts{};
@@ -133,8 +137,6 @@ bool startSideBySideBuilds() {
   for (auto& done : builds.done) done = false;
   builds.liveWorkers = static_cast<int>(made);
   builds.runningWorkers = static_cast<int>(made);
-  for (auto& program : builds.synthPrograms) program = 0;
-  builds.synthSources = {};
   builds.posted.clear();
   builds.started = true;
   // The workers end by themselves when every build is done; a run that ends sooner ends
