@@ -87,7 +87,6 @@ void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
     vec2 y = floor(x);
     vec2 points[9];
     float dists[9];
-    int nearest = 0;
     float best = 100.;
     // The nearest point is kept as it is found: reading it back from the array by
     // its index would keep the array in memory instead of in registers. Squared
@@ -109,7 +108,6 @@ void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
             if(l < best)
             {
                 best = l;
-                nearest = k;
                 pf = points[k];
             }
         }
@@ -117,15 +115,16 @@ void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
     // The distance from x to the bisector of pf and p is
     // (|x - p|^2 - |x - pf|^2) / (2 |o|) with o = p - pf, from the squared
     // distances of the search (never negative: pf is the nearest). The nearest
-    // point itself gets a distance that leaves the smooth minimum as it is
-    // (selected rather than skipped, so that no lane waits on a branch).
+    // point itself (the one point with o = 0, as no two cells share a point) gets
+    // a distance that leaves the smooth minimum as it is (selected rather than
+    // skipped, so that no lane waits on a branch).
     float ret = 1.;
     for(int k = 0; k < 9; ++k)
     {
         vec2 o = points[k] - pf;
         float oo = dot(o, o);
         float e = (dists[k] - best) * 0.5 * inversesqrt(oo);
-        e = k == nearest ? 10. : e;
+        e = oo == 0. ? 10. : e;
         smoothmin(ret, e, 0.2, ret);
     }
     d = ret;
@@ -199,12 +198,32 @@ void traproot(in vec3 da, out vec3 root)
     root = sqrt(max(da, 0.));
 }
 
+// The map's step from z: the square plus cc^2, then folded by the remainder of
+// the blended target formula ta. It needs the frame's time noise ln, the blend
+// weights of the six formulas and sin(cc), which hold for the whole orbit.
+vec2 orbitstep(in vec2 z, in vec2 cc, in vec2 cc2, in vec2 sincc, in vec2 ln, in float r10, in float r20,
+               in float r30, in float r40, in float r50)
+{
+    z = cmul(z, z) + cc2;
+
+    vec2 z2 = cmul(z, z);
+    vec2 ta = cc * z * z;
+    ta = mix(ta, cc * z, r10);
+    ta = mix(ta, cc * z2 + cc, r20);
+    ta = mix(ta, cc * z2 + cc * z, r30);
+    ta = mix(ta, sincc * z, r40);
+    ta = mix(ta, z2 + cc, r50);
+    ta += 0.1 * ln;
+
+    vec2 m;
+    wrapmod(z, ta, m);
+    return mix(c.yy, ta, 0.5 + 0.5 * ln.x) + abs(m - 0.5 * ta);
+}
+
 // Runs the orbit of the start value cc for ten steps; returns the three trap
 // values, or (0, 0, 0) when the orbit leaves the radius 2.
 vec3 iterate(in vec2 cc)
 {
-    vec3 dist = vec3(1.e4);
-    vec2 z = c.yy;
     vec2 ln;
     timenoise(ln);
     vec2 cc2 = cmul(cc, cc);
@@ -212,25 +231,26 @@ vec3 iterate(in vec2 cc)
     // whole orbit.
     float r10 = ramp(10.), r20 = ramp(20.), r30 = ramp(30.), r40 = ramp(40.), r50 = ramp(50.);
     vec2 sincc = sin(cc);
+
+    // The orbit does not depend on the traps, so whether it leaves the radius is
+    // known from the cheap steps alone, before any trap is evaluated: an orbit
+    // that leaves at any step is black whatever its traps were.
+    vec2 z = c.yy;
     for(int i = 0; i < 10; ++i)
     {
-        z = cmul(z, z) + cc2;
-
-        vec2 z2 = cmul(z, z);
-        vec2 ta = cc * z * z;
-        ta = mix(ta, cc * z, r10);
-        ta = mix(ta, cc * z2 + cc, r20);
-        ta = mix(ta, cc * z2 + cc * z, r30);
-        ta = mix(ta, sincc * z, r40);
-        ta = mix(ta, z2 + cc, r50);
-        ta += 0.1 * ln;
-
-        vec2 m;
-        wrapmod(z, ta, m);
-        z = mix(c.yy, ta, 0.5 + 0.5 * ln.x) + abs(m - 0.5 * ta);
-
+        z = orbitstep(z, cc, cc2, sincc, ln, r10, r20, r30, r40, r50);
         if(length(z) > 2.) return c.yyy;
+    }
 
+    // The traps of the orbit that stays inside, its steps taken again (cheaper
+    // than keeping its points). The square root is monotonic, so the root of the
+    // least trap value is the least of their roots: one root at the end instead
+    // of one per step.
+    vec3 dist = vec3(1.e8);
+    z = c.yy;
+    for(int i = 0; i < 10; ++i)
+    {
+        z = orbitstep(z, cc, cc2, sincc, ln, r10, r20, r30, r40, r50);
         float se;
         lfnoise(z, se);
         float wa, wb, wc;
@@ -239,10 +259,9 @@ vec3 iterate(in vec2 cc)
         dsmoothvoronoi(4.3 * z + se, wb, ind);
         dsmoothvoronoi(3.3 * z - se, wc, ind);
         vec3 da = vec3(abs(wa - 0.001) - 0.001, abs(wb - 0.1) - 0.001, abs(wc - 0.01) - 0.0001);
-
-        traproot(da, da);
         dist = min(dist, da);
     }
+    traproot(dist, dist);
     return sqrt(dist);
 }
 

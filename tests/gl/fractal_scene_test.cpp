@@ -160,6 +160,47 @@ TEST(FractalScene, OrbitsFarOutEscapeAndOrbitsNearTheOriginKeepFiniteTraps) {
   EXPECT_GT(trapped, 10);
 }
 
+TEST(FractalScene, AnOrbitHasTrapsExactlyWhenItStaysInsideForAllTenSteps) {
+  // At scene time 0, start values on a grid: the step at which each orbit first leaves the
+  // radius 2 (0 when it never does), from the scene's own step, beside the traps iterate gives.
+  std::vector<std::vector<Vec4>> rows;
+  for (int i = 0; i < 100; ++i)
+    for (int j = 0; j < 60; ++j) rows.push_back({{-2.f + 0.04f * i, -1.2f + 0.04f * j, 0, 0}});
+  const std::string unit = fractalFunctions();
+  const std::string probe = probeOf(
+      "vec3 iterate(in vec2 cc);\n"
+      "vec2 cmul(in vec2 a, in vec2 b);\n"
+      "float ramp(in float k);\n"
+      "void timenoise(out vec2 na);\n"
+      "vec2 orbitstep(in vec2 z, in vec2 cc, in vec2 cc2, in vec2 sincc, in vec2 ln, in float r10, in float r20,\n"
+      "               in float r30, in float r40, in float r50);",
+      "vec2 ln;\n timenoise(ln);\n vec2 z = vec2(0.);\n float leaves = 0.;\n"
+      " for(int i = 0; i < 10; ++i) {\n"
+      "  z = orbitstep(z, a.xy, cmul(a.xy, a.xy), sin(a.xy), ln, ramp(10.), ramp(20.), ramp(30.), ramp(40.),"
+      " ramp(50.));\n"
+      "  if(leaves == 0. && length(z) > 2.) leaves = float(i + 1);\n }\n"
+      " r = vec4(leaves, iterate(a.xy));");
+  const std::vector<Vec4> out = evaluateProbe({unit.c_str()}, probe, rows);
+  int last = 0, inside = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const Vec4& o = out[i];
+    if (o.x > 0.f) {
+      EXPECT_EQ(o.y, 0.f) << i << " leaves at step " << o.x;
+      EXPECT_EQ(o.z, 0.f) << i << " leaves at step " << o.x;
+      EXPECT_EQ(o.w, 0.f) << i << " leaves at step " << o.x;
+      if (o.x == 10.f) ++last;
+    } else {
+      ++inside;
+      ASSERT_TRUE(std::isfinite(o.y) && std::isfinite(o.z) && std::isfinite(o.w)) << i;
+      EXPECT_GT(o.y + o.z + o.w, 0.f) << i;
+    }
+  }
+  // Orbits that leave only at the last step, whose traps were already drawn for the nine
+  // steps before, and orbits that stay: both kinds are on the grid.
+  EXPECT_GT(last, 0);
+  EXPECT_GT(inside, 0);
+}
+
 TEST(FractalScene, EscapingOrbitPixelsAreBlack) {
   for (double t : {0.2, 6.0, 12.5, 20.3, 25.0}) {
     const FloatImage traps = drawTrapValues(t);
