@@ -14,7 +14,9 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { Browser, waitFor } from './devtools_pipe.mjs';
 import { readPng, writePng } from './png_pixels.mjs';
-import { channelLikeness, readWavWords, withoutRightChannel, wordDifference, wordsFromBase64 } from './sound_words.mjs';
+import {
+  channelLikeness, readWavWords, withoutRightChannel, wordDifference, wordsFromBase64, writeWavWords,
+} from './sound_words.mjs';
 
 const args = Object.fromEntries(
   process.argv.slice(2).reduce((pairs, arg, i, all) => (i % 2 === 0 ? [...pairs, [arg.replace(/^--/, ''), all[i + 1]]] : pairs), []));
@@ -172,7 +174,10 @@ try {
   for (const block of [hashFreeBlock, drumBlock]) {
     const probe = await page.evaluate(`ombrePage.probeSoundBlock(${block})`);
     check(probe !== null && probe.frames === blockFrames, `the page synthesizes block ${block}: ${probe && probe.frames} frames in ${probe && (probe.milliseconds / 1000).toFixed(2)} s`);
-    if (probe !== null) soundBlocks.set(block, wordsFromBase64(probe.words));
+    if (probe === null) continue;
+    soundBlocks.set(block, wordsFromBase64(probe.words));
+    // Kept beside the desktop's for a listen when a comparison fails.
+    writeWavWords(join(args.work, `web_block_${block}.wav`), soundBlocks.get(block));
   }
   console.log(`the sound probe took ${((Date.now() - probeStarted) / 1000).toFixed(2)} s`);
   const afterProbe = await state();

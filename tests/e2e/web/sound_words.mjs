@@ -1,6 +1,6 @@
 // The soundtrack's words as the browser tests compare them: a 16-bit stereo WAV read into
 // interleaved words, and the figures that set one render of a block beside another.
-import { readFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 
 // The interleaved words of a 16-bit PCM stereo WAV file at 44100 Hz.
 export function readWavWords(path) {
@@ -25,6 +25,26 @@ export function readWavWords(path) {
     at = body + size + (size & 1);
   }
   throw new Error(`${path} holds no data chunk`);
+}
+
+// Interleaved stereo words as a 16-bit PCM WAV file at 44100 Hz.
+export function writeWavWords(path, words) {
+  const header = Buffer.alloc(44);
+  header.write('RIFF', 0, 'latin1');
+  header.writeUInt32LE(36 + 2 * words.length, 4);
+  header.write('WAVEfmt ', 8, 'latin1');
+  header.writeUInt32LE(16, 16);
+  header.writeUInt16LE(1, 20);
+  header.writeUInt16LE(2, 22);
+  header.writeUInt32LE(44100, 24);
+  header.writeUInt32LE(44100 * 4, 28);
+  header.writeUInt16LE(4, 32);
+  header.writeUInt16LE(16, 34);
+  header.write('data', 36, 'latin1');
+  header.writeUInt32LE(2 * words.length, 40);
+  const body = Buffer.alloc(2 * words.length);
+  for (let i = 0; i < words.length; ++i) body.writeInt16LE(words[i], 2 * i);
+  writeFileSync(path, Buffer.concat([header, body]));
 }
 
 // The words of one block as the page's probe hands them over (base64 of little-endian words).
