@@ -46,7 +46,8 @@ TEST(SoundtrackCommand, BadArgumentsGetUsageAndExitCode2) {
       {{"--out", "song"}, "--out needs a file name ending in .wav"},
       {{"--block", "128", "--blocks", "270", "--out", "song.wav"},
        "--blocks needs N or FIRST-LAST, blocks from 0 to 269 at block size 128"},
-      {{"--blocks", "5-4", "--out", "song.wav"}, "--blocks needs N or FIRST-LAST, blocks from 0 to 16 at block size 512"},
+      {{"--blocks", "5-4", "--out", "song.wav"},
+       "--blocks needs N or FIRST-LAST, blocks from 0 to 16 at block size 512"},
       {{"--blocks", "1-2", "--whole-buffer", "--out", "song.wav"}, "--blocks and --whole-buffer exclude each other"},
   };
   for (const Case& c : cases) {

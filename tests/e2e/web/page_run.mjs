@@ -101,7 +101,8 @@ const show = (d) => `mean ${d.mean.toFixed(2)}, ${(100 * d.farShare).toFixed(2)}
 const hashFreeBlock = 0, drumBlock = 100, blockFrames = 128 * 128;
 const showWords = (d) => `largest difference ${d.largest} steps, difference RMS ${d.rmsDb.toFixed(1)} dBFS`;
 const wordsWithin = (d) => d.largest <= 128 && d.rmsDb <= -76;
-const showLikeness = (l) => l.map((c, i) => `${i === 0 ? 'left' : 'right'} ${c.levelA.toFixed(2)} dB against ${c.levelB.toFixed(2)} dB, correlation ${c.correlation.toFixed(4)}`).join('; ');
+const showLikeness = (l) => l.map((c, i) => `${i === 0 ? 'left' : 'right'} ${c.levelA.toFixed(2)} dB against `
+    + `${c.levelB.toFixed(2)} dB, correlation ${c.correlation.toFixed(4)}`).join('; ');
 const likenessWithin = (l) => l.every((c) => Math.abs(c.levelA - c.levelB) <= 0.5 && c.correlation >= 0.8);
 
 // Blocks `first` and `first` + 1 as the desktop tool renders them.
@@ -173,7 +174,9 @@ try {
   const probeStarted = Date.now();
   for (const block of [hashFreeBlock, drumBlock]) {
     const probe = await page.evaluate(`ombrePage.probeSoundBlock(${block})`);
-    check(probe !== null && probe.frames === blockFrames, `the page synthesizes block ${block}: ${probe && probe.frames} frames in ${probe && (probe.milliseconds / 1000).toFixed(2)} s`);
+    check(probe !== null && probe.frames === blockFrames,
+          `the page synthesizes block ${block}: ${probe && probe.frames} frames in `
+          + `${probe && (probe.milliseconds / 1000).toFixed(2)} s`);
     if (probe === null) continue;
     soundBlocks.set(block, wordsFromBase64(probe.words));
     // Kept beside the desktop's for a listen when a comparison fails.
@@ -280,7 +283,8 @@ try {
     const [desktop, next] = desktopBlocks(drumBlock);
     const words = wordDifference(web, desktop);
     const like = channelLikeness(web, desktop);
-    check(likenessWithin(like), `block ${drumBlock} (drums) is like the desktop's: ${showLikeness(like)} (${showWords(words)})`);
+    check(likenessWithin(like),
+          `block ${drumBlock} (drums) is like the desktop's: ${showLikeness(like)} (${showWords(words)})`);
     for (const [what, other] of [['silence', silence], [`the desktop's block ${drumBlock + 1}`, next],
                                  ['the page\'s block without its right channel', withoutRightChannel(web)]]) {
       const off = channelLikeness(other, desktop);
