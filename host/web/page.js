@@ -232,6 +232,25 @@ var ombrePage = {
     }
     return count > 1 ? (count - 1) * 1000 / (now - first) : 0;
   },
+  // For the browser tests only (the page never calls it): block `block` synthesized by the
+  // run's renderer, muted or not (host/web/sound_block_probe_web.cpp), as its stereo frame
+  // count, the milliseconds it took and its interleaved 16-bit words in base64; null for a
+  // block the renderer does not have, and before the run has started (the loader draws its
+  // blocks in bands on the renderer's one target, between which the page may be called).
+  probeSoundBlock: function(block) {
+    if (this.phase !== 'running') return null;
+    var started = performance.now();
+    var frames = Module._probeSoundBlock(block);
+    if (frames === 0) return null;
+    var milliseconds = performance.now() - started;
+    var at = Module._soundBlockProbeWords();
+    var bytes = HEAPU8.subarray(at, at + frames * 4);
+    var text = '';
+    for (var i = 0; i < bytes.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return {block: block, frames: frames, milliseconds: milliseconds, words: btoa(text)};
+  },
   state: function() {
     var running = this.phase === 'running' || this.phase === 'loading';
     return {

@@ -44,6 +44,11 @@ TEST(SoundtrackCommand, BadArgumentsGetUsageAndExitCode2) {
       {{"--whole-buffer=true", "--out", "song.wav"}, "--whole-buffer takes no value"},
       {{"--out", "song.mp3"}, "--out needs a file name ending in .wav, not .mp3"},
       {{"--out", "song"}, "--out needs a file name ending in .wav"},
+      {{"--block", "128", "--blocks", "270", "--out", "song.wav"},
+       "--blocks needs N or FIRST-LAST, blocks from 0 to 269 at block size 128"},
+      {{"--blocks", "5-4", "--out", "song.wav"},
+       "--blocks needs N or FIRST-LAST, blocks from 0 to 16 at block size 512"},
+      {{"--blocks", "1-2", "--whole-buffer", "--out", "song.wav"}, "--blocks and --whole-buffer exclude each other"},
   };
   for (const Case& c : cases) {
     std::string joined;
@@ -64,6 +69,30 @@ TEST(SoundtrackCommand, WritesTheSongsHundredSecondsUnlessAskedForTheWholeBuffer
   EXPECT_EQ(soundtrackFrameCount(128, true), 4423680);
   EXPECT_EQ(soundtrackFrameCount(512, true), 4456448);
   EXPECT_EQ(soundtrackFrameCount(1024, true), 5242880);
+}
+
+TEST(SoundtrackCommand, ReadsABlockSpanWithinTheBlockCount) {
+  struct Case {
+    const char* text;
+    bool valid;
+    int first;
+    int last;
+  };
+  // 17 blocks, as at block size 512.
+  const Case cases[] = {
+      {"0", true, 0, 0},     {"16", true, 16, 16}, {"3-5", true, 3, 5},   {"0-16", true, 0, 16}, {"7-7", true, 7, 7},
+      {"17", false, 0, 0},   {"-1", false, 0, 0},  {"5-4", false, 0, 0},  {"3-17", false, 0, 0}, {"3-", false, 0, 0},
+      {"-3", false, 0, 0},   {"3--4", false, 0, 0}, {"1-2-3", false, 0, 0}, {"", false, 0, 0},  {"a-b", false, 0, 0},
+      {"2 - 3", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto span = parseSoundBlockSpan(c.text, 17);
+    ASSERT_EQ(span.has_value(), c.valid);
+    if (!span) continue;
+    EXPECT_EQ(span->first, c.first);
+    EXPECT_EQ(span->last, c.last);
+  }
 }
 
 TEST(SoundtrackCommand, AReferenceThatCannotBeComparedIsSaidBeforeAnyRendering) {

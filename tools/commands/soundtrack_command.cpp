@@ -21,7 +21,8 @@
 namespace {
 
 const char* const kSynopsis =
-    "ombrevalisse-render soundtrack [--block S] [--mute] [--out FILE.wav] [--whole-buffer] [--compare REF.wav]";
+    "ombrevalisse-render soundtrack [--block S] [--mute] [--out FILE.wav] [--whole-buffer | --blocks FIRST-LAST] "
+    "[--compare REF.wav]";
 
 // The frames of the song's 100 seconds.
 constexpr int32_t kSongFrames = static_cast<int32_t>(kSoundSampleRate * kSoundDuration);
@@ -32,12 +33,20 @@ int32_t soundtrackFrameCount(int blockSide, bool wholeBuffer) {
   return wholeBuffer ? soundBlockShapeFor(blockSide).totalFrames : kSongFrames;
 }
 
+std::optional<SoundBlockSpan> parseSoundBlockSpan(const std::string& text, int32_t blockCount) {
+  const size_t dash = text.find('-', 1);  // not a leading sign
+  const auto first = parseInteger(text.substr(0, dash));
+  const auto last = dash == std::string::npos ? first : parseInteger(text.substr(dash + 1));
+  if (!first || !last || *first < 0 || *first > *last || *last >= blockCount) return std::nullopt;
+  return SoundBlockSpan{*first, *last};
+}
+
 int runSoundtrackCommand(int argc, char** argv) {
   CommandLine line("soundtrack", kSynopsis,
                    "Renders the soundtrack on the GPU headless, as the production does, into a WAV file, and "
                    "prints the SHA-256 of the whole sample buffer on standard output, for comparing renders; "
                    "with --compare, measures the render against a reference.");
-  std::string blockText = "512", out, compare;
+  std::string blockText = "512", out, compare, spanText;
   bool mute = false;
   bool wholeBuffer = false;
   line.addValue("--block", &blockText, "S",
@@ -47,6 +56,9 @@ int runSoundtrackCommand(int argc, char** argv) {
   line.addFlag("--whole-buffer", &wholeBuffer,
                "write the whole sample buffer (100.31 to 118.89 s, by block size) instead of the "
                "song's 100 s");
+  line.addValue("--blocks", &spanText, "FIRST-LAST",
+                "render only blocks FIRST to LAST (or one block N) and write their frames, whole blocks "
+                "from frame FIRST * S * S on (for comparing a short span with another renderer)");
   line.addValue("--compare", &compare, "REF.wav",
                 "compare the render word by word with REF.wav (the same frames) and print the largest "
                 "difference, the words that differ and the difference's RMS in dBFS; exit status 3 beyond "
@@ -61,7 +73,18 @@ int runSoundtrackCommand(int argc, char** argv) {
   }
 
   const SoundBlockShape shape = soundBlockShapeFor(*side);
-  const int32_t frames = soundtrackFrameCount(*side, wholeBuffer);
+  std::optional<SoundBlockSpan> span;
+  if (!spanText.empty()) {
+    if (wholeBuffer) return line.usageError("--blocks and --whole-buffer exclude each other");
+    span = parseSoundBlockSpan(spanText, shape.count);
+    if (!span) {
+      return line.usageError("--blocks needs N or FIRST-LAST, blocks from 0 to " + std::to_string(shape.count - 1) +
+                             " at block size " + std::to_string(*side));
+    }
+  }
+  const int32_t firstBlock = span ? span->first : 0;
+  const int32_t frames =
+      span ? (span->last - span->first + 1) * shape.frames : soundtrackFrameCount(*side, wholeBuffer);
   const size_t words = static_cast<size_t>(frames) * kSoundChannelCount;
 
   // The reference is read before the synthesis, so that a wrong one is reported at once.
@@ -104,12 +127,15 @@ int runSoundtrackCommand(int argc, char** argv) {
   ProgressLine progress("soundtrack", blocks, "blocks");
   int32_t done = 0;
   for (; done < blocks && !stopRequested(); ++done) {
-    renderSoundBlock(done);
+    renderSoundBlock(firstBlock + done);
     progress.update(done + 1);
   }
   progress.finish(done == blocks);
+  // The written (and compared) words: from the first rendered block's first frame on.
+  const size_t firstFrame = static_cast<size_t>(shape.firstFrameOf(firstBlock));
+  const int16_t* const rendered = sampleBuffer() + firstFrame * kSoundChannelCount;
   // Handlers stay in place while the file is written, so that a stop then still removes it.
-  const bool written = done == blocks && (!writing || writeWavSamples(file, sampleBuffer(), words, &error));
+  const bool written = done == blocks && (!writing || writeWavSamples(file, rendered, words, &error));
   if (stopRequested()) {
     if (writing) {
       file.abandon();
@@ -126,17 +152,23 @@ int runSoundtrackCommand(int argc, char** argv) {
                  static_cast<double>(frames) / kSoundSampleRate, out.c_str());
   }
   // The fingerprint of every word of the sample buffer (all its blocks, whatever was written),
-  // for comparing two renders of one block size.
-  std::printf("sha256 %s of the sample buffer: all %d frames of its %d blocks of %d, as 16-bit words\n",
-              pcmSha256Hex(sampleBuffer(), static_cast<size_t>(soundTotalFrames()) * kSoundChannelCount).c_str(),
-              soundTotalFrames(), soundBlockCount(), shape.frames);
+  // for comparing two renders of one block size; of the span's words alone when only they were
+  // rendered.
+  if (span) {
+    std::printf("sha256 %s of blocks %d to %d: %d frames from frame %zu, as 16-bit words\n",
+                pcmSha256Hex(rendered, words).c_str(), span->first, span->last, frames, firstFrame);
+  } else {
+    std::printf("sha256 %s of the sample buffer: all %d frames of its %d blocks of %d, as 16-bit words\n",
+                pcmSha256Hex(sampleBuffer(), static_cast<size_t>(soundTotalFrames()) * kSoundChannelCount).c_str(),
+                soundTotalFrames(), soundBlockCount(), shape.frames);
+  }
   if (compare.empty()) return 0;
-  const PcmDifference difference = comparePcm(sampleBuffer(), reference.samples.data(), words);
+  const PcmDifference difference = comparePcm(rendered, reference.samples.data(), words);
   const bool within = withinSoundTolerance(difference);
   std::printf("compare %s: %s: %s\n", compare.c_str(), describePcmDifference(difference).c_str(),
               within ? "within tolerance" : "BEYOND tolerance");
   if (difference.largest > 0) {
-    const size_t frame = difference.largestAt / kSoundChannelCount;
+    const size_t frame = firstFrame + difference.largestAt / kSoundChannelCount;
     std::printf("largest difference first at frame %zu (%.5f s), %s channel\n", frame,
                 static_cast<double>(frame) / kSoundSampleRate,
                 difference.largestAt % kSoundChannelCount == 0 ? "left" : "right");

@@ -7,12 +7,16 @@
 // (--pictures compare, with --angle gl-egl: ANGLE on this machine's Mesa) within a tolerance
 // that rounding passes and the picture of another time or a black one does not, or
 // (--pictures plausible, on SwiftShader, whose sine gives the hash other values) are
-// pictures that change with the time; Escape ends the run.
+// pictures that change with the time; paused, the page's probe synthesizes two sound blocks,
+// set beside the desktop tool's words for them; Escape ends the run.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { Browser, waitFor } from './devtools_pipe.mjs';
 import { readPng, writePng } from './png_pixels.mjs';
+import {
+  channelLikeness, readWavWords, withoutRightChannel, wordDifference, wordsFromBase64, writeWavWords,
+} from './sound_words.mjs';
 
 const args = Object.fromEntries(
   process.argv.slice(2).reduce((pairs, arg, i, all) => (i % 2 === 0 ? [...pairs, [arg.replace(/^--/, ''), all[i + 1]]] : pairs), []));
@@ -81,6 +85,35 @@ function flipped(rgba) {
 }
 const show = (d) => `mean ${d.mean.toFixed(2)}, ${(100 * d.farShare).toFixed(2)} % far`;
 
+// The sound: the page synthesizes two blocks of 128 x 128 frames (the run's block size) through
+// its probe, set beside the desktop tool's words for the same frames. Measured per block
+// against a render with the drum voices silenced: only the drums use the sine hash, and they
+// sound in blocks 76 to 113 and 152 to 227 only (28.2 to 42.4 s and 56.5 to 84.7 s).
+// Block 0 (the opening pad at -19 dBFS) has no hash: its words must match closely. ANGLE on
+// llvmpipe gives the desktop's words exactly; SwiftShader's differ by at most 32 steps
+// (difference RMS -82.9 dBFS) there, and more the later the block, with no hash either (the
+// voices' phases grow with the time: 272 steps at block 5, some 11000 from block 30 on, a
+// correlation of 0.95 to 0.97), so the close match is asked of the opening block only.
+// Block 100 (37.15 s) has drums at -20 dBFS beside synths at -15 dBFS: where the hash gives
+// other values (SwiftShader's sine) the noise differs, so its level and its correlation with
+// the desktop's are checked (measured on SwiftShader: levels within 0.02 dB, correlation
+// 0.96; on llvmpipe the same words). Silence, the next block and a lost channel fail both.
+const hashFreeBlock = 0, drumBlock = 100, blockFrames = 128 * 128;
+const showWords = (d) => `largest difference ${d.largest} steps, difference RMS ${d.rmsDb.toFixed(1)} dBFS`;
+const wordsWithin = (d) => d.largest <= 128 && d.rmsDb <= -76;
+const showLikeness = (l) => l.map((c, i) => `${i === 0 ? 'left' : 'right'} ${c.levelA.toFixed(2)} dB against `
+    + `${c.levelB.toFixed(2)} dB, correlation ${c.correlation.toFixed(4)}`).join('; ');
+const likenessWithin = (l) => l.every((c) => Math.abs(c.levelA - c.levelB) <= 0.5 && c.correlation >= 0.8);
+
+// Blocks `first` and `first` + 1 as the desktop tool renders them.
+function desktopBlocks(first) {
+  const out = join(args.work, `desktop_blocks_${first}.wav`);
+  execFileSync(args.render, ['soundtrack', '--block', '128', '--blocks', `${first}-${first + 1}`, '--out', out],
+               { stdio: ['ignore', 'ignore', 'inherit'] });
+  const words = readWavWords(out);
+  return [words.subarray(0, 2 * blockFrames), words.subarray(2 * blockFrames)];
+}
+
 function reference(time) {
   const out = join(args.work, `desktop_${time}.png`);
   execFileSync(args.render, ['frame', '--time', String(time), '--size', `${width}x${height}`, '--fsaa', '1', '--out', out],
@@ -90,6 +123,7 @@ function reference(time) {
 
 // ANGLE on SwiftShader (the default), or on the GL of this machine (gl-egl: Mesa's llvmpipe).
 const angle = args.angle ?? 'swiftshader';
+const soundBlocks = new Map();  // block: the page's words
 const browser = new Browser(args.chromium, angle === 'swiftshader' ? [] : [`--use-angle=${angle}`, '--ignore-gpu-blocklist']);
 try {
   const page = await browser.openPage();
@@ -135,6 +169,23 @@ try {
   });
   check(later.clock === held.clock && later.audioFramesPlayed === held.audioFramesPlayed,
         `paused, the clock stands (${held.clock} then ${later.clock}) and so does the sound's count`);
+
+  // The synthesizer's words for two blocks, taken paused; the probe leaves the run as it was.
+  const probeStarted = Date.now();
+  for (const block of [hashFreeBlock, drumBlock]) {
+    const probe = await page.evaluate(`ombrePage.probeSoundBlock(${block})`);
+    check(probe !== null && probe.frames === blockFrames,
+          `the page synthesizes block ${block}: ${probe && probe.frames} frames in `
+          + `${probe && (probe.milliseconds / 1000).toFixed(2)} s`);
+    if (probe === null) continue;
+    soundBlocks.set(block, wordsFromBase64(probe.words));
+    // Kept beside the desktop's for a listen when a comparison fails.
+    writeWavWords(join(args.work, `web_block_${block}.wav`), soundBlocks.get(block));
+  }
+  console.log(`the sound probe took ${((Date.now() - probeStarted) / 1000).toFixed(2)} s`);
+  const afterProbe = await state();
+  check(afterProbe.paused && afterProbe.clock === held.clock && afterProbe.audioFramesPlayed === held.audioFramesPlayed,
+        `after the probe the run is still paused at ${afterProbe.clock} with the sound's count standing`);
 
   // Seeking, paused: Home to 0, then Right in steps of 5 s.
   // The clock once it reads `target`, or the last reading after 30 s.
@@ -212,6 +263,33 @@ try {
     const off = difference(rgba, references.get(other));
     check(!within(off), `picture at ${time} s differs from the desktop's at ${other} s: ${show(off)}`);
     check(!within(difference(black.rgba, references.get(time))), `a black picture does not pass for ${time} s`);
+  }
+
+  // The page's sound against the desktop's, and what must not pass for it.
+  const silence = new Int16Array(2 * blockFrames);
+  if (soundBlocks.has(hashFreeBlock)) {
+    const web = soundBlocks.get(hashFreeBlock);
+    const [desktop, next] = desktopBlocks(hashFreeBlock);
+    const same = wordDifference(web, desktop);
+    check(wordsWithin(same), `block ${hashFreeBlock} (no hash) matches the desktop's: ${showWords(same)}`);
+    for (const [what, words] of [['silence', silence], [`the desktop's block ${hashFreeBlock + 1}`, next],
+                                 ['the page\'s block without its right channel', withoutRightChannel(web)]]) {
+      const off = wordDifference(words, desktop);
+      check(!wordsWithin(off), `${what} does not pass for block ${hashFreeBlock}: ${showWords(off)}`);
+    }
+  }
+  if (soundBlocks.has(drumBlock)) {
+    const web = soundBlocks.get(drumBlock);
+    const [desktop, next] = desktopBlocks(drumBlock);
+    const words = wordDifference(web, desktop);
+    const like = channelLikeness(web, desktop);
+    check(likenessWithin(like),
+          `block ${drumBlock} (drums) is like the desktop's: ${showLikeness(like)} (${showWords(words)})`);
+    for (const [what, other] of [['silence', silence], [`the desktop's block ${drumBlock + 1}`, next],
+                                 ['the page\'s block without its right channel', withoutRightChannel(web)]]) {
+      const off = channelLikeness(other, desktop);
+      check(!likenessWithin(off), `${what} does not pass for block ${drumBlock}: ${showLikeness(off)}`);
+    }
   }
 } catch (error) {
   failures.push(error.message);
