@@ -267,6 +267,22 @@ void renderSoundBlock(int block) {
   finishSoundBlock(block);
 }
 
+std::vector<int16_t> synthesizeBlockAside(int block) {
+  const SoundBlockShape& shape = state.shape;
+  if (state.samples == nullptr || block < 0 || block >= shape.count) return {};
+  uint16_t* blockWords = state.samples + static_cast<size_t>(shape.firstFrameOf(block)) * kSoundChannelCount;
+  const size_t wordCount = static_cast<size_t>(shape.frames) * kSoundChannelCount;
+  const std::vector<uint16_t> kept(blockWords, blockWords + wordCount);
+  const int32_t mute = runSettings.mute;
+  runSettings.mute = 0;
+  renderSoundBlock(block);
+  runSettings.mute = mute;
+  std::vector<int16_t> words(wordCount);
+  std::memcpy(words.data(), blockWords, wordCount * sizeof(uint16_t));
+  std::memcpy(blockWords, kept.data(), wordCount * sizeof(uint16_t));
+  return words;
+}
+
 void warmUpSynthesizerHere(GLuint synthProgram, SynthesizerPart part) {
   if (runSettings.mute != 0 || synthProgram == 0) return;  // never drawn
   const SoundBlockShape shape = soundBlockShapeOf(runSettings);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "audio/sound_block_shape.h"
 #include "audio/sound_format.h"
@@ -51,6 +52,11 @@ void renderSoundBlock(int block);
 // the same as from one draw of the whole block.
 void drawSoundBlockRows(int block, int firstRow, int rowCount);
 void finishSoundBlock(int block);
+
+// Block `block` synthesized again, muted run or not, its words returned and the SampleBuffer
+// left as it was (a probe that sets one block of this renderer beside another's); the loading
+// progress steps as for renderSoundBlock. Empty before set-up or for a block outside the buffer.
+std::vector<int16_t> synthesizeBlockAside(int block);
 
 // The shape of the set-up block size (its target's rows, the block count, the frames); empty
 // before set-up.

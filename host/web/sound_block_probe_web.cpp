@@ -3,16 +3,13 @@
 // same draw and read-back), so that a test can set the browser's words beside the desktop's
 // without waiting minutes for the whole song. A muted run links the synthesizer too, so the
 // probe serves the muted test runs. What the viewer hears is left as it was: the block's
-// frames of the SampleBuffer are put back, and so is the GL state the frames rely on.
+// frames of the SampleBuffer stay as they were, and the GL state the frames rely on is put back.
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "audio/sound_format.h"
 #include "audio/sound_renderer.h"
-#include "base/run_settings.h"
 #include "gl/gl_api.h"
 
 namespace {
@@ -60,22 +57,10 @@ void restoreGlState(const SavedGlState& saved) {
 // words are then at soundBlockProbeWords().
 extern "C" EMSCRIPTEN_KEEPALIVE int probeSoundBlock(int block) {
   if (soundBlockCount() == 0 || block < 0 || block >= soundBlockCount()) return 0;
-  const SoundBlockShape& shape = soundBlockShape();
-  const size_t wordCount = static_cast<size_t>(shape.frames) * kSoundChannelCount;
-  // The buffer is the renderer's own allocation, written by it and read by playback; the
-  // probe writes the block's words back once it has its copy.
-  int16_t* blockWords =
-      const_cast<int16_t*>(sampleBuffer()) + static_cast<size_t>(shape.firstFrameOf(block)) * kSoundChannelCount;
-  const std::vector<int16_t> heard(blockWords, blockWords + wordCount);
   const SavedGlState saved = saveGlState();
-  const int32_t mute = runSettings.mute;
-  runSettings.mute = 0;
-  renderSoundBlock(block);  // also steps the loading progress, which nothing reads after loading
-  runSettings.mute = mute;
+  probedWords = synthesizeBlockAside(block);  // also steps the loading progress, which nothing reads after loading
   restoreGlState(saved);
-  probedWords.assign(blockWords, blockWords + wordCount);
-  std::copy(heard.begin(), heard.end(), blockWords);
-  return shape.frames;
+  return soundBlockShape().frames;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const int16_t* soundBlockProbeWords() { return probedWords.data(); }

@@ -15,6 +15,7 @@
 //                                  snare tail (42), crash and hi-hat.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -125,4 +126,21 @@ TEST_F(SynthGoldenBlocks, TheTwoPartsGiveTheWholeSynthesizersWords) {
     EXPECT_EQ(difference.compared, kBlockWords) << "block " << block;
     EXPECT_EQ(difference.differing, 0u) << "block " << block << ": " << describePcmDifference(difference);
   }
+}
+
+TEST_F(SynthGoldenBlocks, ABlockSynthesizedAsideLeavesTheSampleBufferAsItWas) {
+  // A muted run's buffer is silent; the block drawn aside has the song's words all the same.
+  runSettings.mute = 1;
+  setUpSoundRenderer();
+  renderSoundBlock(38);
+  const std::vector<int16_t> aside = synthesizeBlockAside(38);
+  ASSERT_EQ(aside.size(), kBlockWords);
+  const std::vector<int16_t> recorded = recordedWords(38);
+  ASSERT_EQ(recorded.size(), kBlockWords);
+  const PcmDifference difference = comparePcm(aside.data(), recorded.data(), kBlockWords);
+  EXPECT_TRUE(withinSoundTolerance(difference)) << describePcmDifference(difference);
+  const int16_t* words = sampleBuffer() + static_cast<size_t>(38) * kBlockWords;
+  EXPECT_EQ(std::count(words, words + kBlockWords, int16_t{0}), static_cast<long>(kBlockWords));
+  EXPECT_EQ(runSettings.mute, 1);
+  EXPECT_TRUE(synthesizeBlockAside(soundBlockCount()).empty());
 }
