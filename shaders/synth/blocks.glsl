@@ -339,25 +339,43 @@ float bandpassBPsaw01(float time, float f, float tL, float vel, float fcenter, f
 // bandpassBPsaw01Window computes them once into bpsawCoefficients, and the voice runs its
 // sawtooths through them (bandpassSawTaps in voices.glsl). Fixed to the song's M = 252
 // (251 taps); the expressions are bandpassBPsaw01's, so the coefficients are the same to
-// the bit.
+// the bit. Tap m's offset from the middle is mm = m - 125.5, and taps m and 251 - m lie at
+// mm and -mm: the window's cosines are even and the sinc's sines and its divisor odd, so
+// the two coefficients are the same words and are computed once. bpsawCoefficients holds
+// those of taps 1 to 125 and then that of tap 251, which has no partner.
 const float BPSAW_M = 252.;
 const int BPSAW_TAPS = 251;
-float bpsawCoefficients[BPSAW_TAPS];
+const int BPSAW_HALF = 125;
+float bpsawCoefficients[BPSAW_HALF + 1];
 
-void bandpassBPsaw01Window(float fcenter, float bw)
+// The place in bpsawCoefficients of the coefficient of tap m (1 to 251).
+int bpsawCoefficientIndex(int m)
+{
+    return m <= BPSAW_HALF ? m - 1 : (m < BPSAW_TAPS ? BPSAW_TAPS - 1 - m : BPSAW_HALF);
+}
+
+// The coefficient of the tap at mm from the middle, as bandpassBPsaw01 forms it.
+float bpsawCoefficient(float mm, float facM, float facL, float facH)
+{
+    float w = .42 - .5 * cos(mm * facM) - .08 * cos(2. * mm * facM);
+    float h = (sin(mm * facH) - sin(mm * facL)) / (PI * mm);
+    return w * h;
+}
+
+// Fills bpsawCoefficients for the band if `needed` (a loop of no trips otherwise, so that a
+// fragment whose notes of the voice are all silent does not pay for it).
+void bandpassBPsaw01Window(float fcenter, float bw, bool needed)
 {
     float M = BPSAW_M;
     float facM = 2. * PI / M;
     float facL = max(2. * PI * Tsample * (fcenter - bw), 0.);
     float facH = min(2. * PI * Tsample * (fcenter + bw), PI);
     M -= 1.;
-    for (int m = 1; m <= BPSAW_TAPS; ++m)
+    int count = needed ? BPSAW_HALF + 1 : 0;
+    for (int i = 0; i < count; ++i)
     {
-        float fm = float(m);
-        float mm = fm - .5 * M;
-        float w = .42 - .5 * cos(mm * facM) - .08 * cos(2. * mm * facM);
-        float h = (sin(mm * facH) - sin(mm * facL)) / (PI * mm);
-        bpsawCoefficients[m - 1] = w * h;
+        int m = i < BPSAW_HALF ? i + 1 : BPSAW_TAPS;
+        bpsawCoefficients[i] = bpsawCoefficient(float(m) - .5 * M, facM, facL, facH);
     }
 }
 

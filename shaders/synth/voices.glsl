@@ -295,6 +295,10 @@ void synthVoice118(float f, float vel, float Bprog, float L, float _t, float _t2
 
 // ---------------------------------------------------------------- synth 14: band-passed saw
 
+// Whether the band-passed saw's filter coefficients are still to be computed for this
+// fragment's song position.
+bool bpsawWindowDue = false;
+
 // Centre of the band in Hz: sweeps with the song position.
 float bandpassSawCenter()
 {
@@ -312,7 +316,7 @@ void bandpassSawTaps(float timeL, float timeR, float f, out float bandL, out flo
     float yR = 0.;
     for (int m = 1; m <= BPSAW_TAPS; ++m)
     {
-        float c = bpsawCoefficients[m - 1];
+        float c = bpsawCoefficients[bpsawCoefficientIndex(m)];
         float fmTs = float(m) * Tsample;
         yL += c * (2. * fract(f * (timeL - fmTs)) - 1.);
         yR += c * (2. * fract(f * (timeR - fmTs)) - 1.);
@@ -328,12 +332,6 @@ void synthVoice14(float f, float vel, float Bprog, float L, float tL, float rel,
     const float gains[5] = float[5](1., .41, .17, .069, .029);
     voiceL = 0.;
     voiceR = 0.;
-    // One band for every tap and channel: its coefficients once (vel and tL, which the
-    // filter does not use, drop out). The production's mixer computes them once for all the
-    // track's notes instead (synthTrackPrologue).
-#ifndef SONG_MIXED_BY_TRACK
-    bandpassBPsaw01Window(bandpassSawCenter(), 87.);
-#endif
     // The taps that sound now, as in synthVoice92.
     int kLo = 5;
     int kHi = -1;
@@ -348,6 +346,18 @@ void synthVoice14(float f, float vel, float Bprog, float L, float tL, float rel,
             kHi = k;
         }
     }
+    // One band for every tap and channel: its coefficients once (vel and tL, which the
+    // filter does not use, drop out), and only if a tap sounds. The production's mixer
+    // computes them at most once for all the track's notes instead: synthTrackPrologue
+    // marks them due, and the first note of the fragment with a sounding tap computes them.
+#ifdef SONG_MIXED_BY_TRACK
+    bool needed = bpsawWindowDue && kLo <= kHi;
+    bandpassBPsaw01Window(bandpassSawCenter(), 87., needed);
+    if (needed)
+        bpsawWindowDue = false;
+#else
+    bandpassBPsaw01Window(bandpassSawCenter(), 87., kLo <= kHi);
+#endif
     int k = kLo;
     if (k <= kHi) do
     {
@@ -402,11 +412,12 @@ void synthVoice42(float f, float Bprog, float L, float rel, float _t, float _t2,
 // ---------------------------------------------------------------- synth dispatch
 
 // The work of voice syn that is the same for all its notes at the current song position,
-// done once before a track's notes by the production's mixer: the band-passed saw's filter.
+// done once before a track's notes by the production's mixer: the band-passed saw's filter,
+// which the first of its notes that sounds computes (a fragment where none sounds skips it).
 void synthTrackPrologue(int syn)
 {
     if (syn == 14)
-        bandpassBPsaw01Window(bandpassSawCenter(), 87.);
+        bpsawWindowDue = true;
 }
 
 // Voice of synth id syn for one note. The right-channel time _t2 comes in as
