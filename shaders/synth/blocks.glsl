@@ -347,12 +347,7 @@ const float BPSAW_M = 252.;
 const int BPSAW_TAPS = 251;
 const int BPSAW_HALF = 125;
 float bpsawCoefficients[BPSAW_HALF + 1];
-
-// The place in bpsawCoefficients of the coefficient of tap m (1 to 251).
-int bpsawCoefficientIndex(int m)
-{
-    return m <= BPSAW_HALF ? m - 1 : (m < BPSAW_TAPS ? BPSAW_TAPS - 1 - m : BPSAW_HALF);
-}
+float bpsawCoefficientSum;  // the sum of the coefficients of all 251 taps
 
 // The coefficient of the tap at mm from the middle, as bandpassBPsaw01 forms it.
 float bpsawCoefficient(float mm, float facM, float facL, float facH)
@@ -372,11 +367,16 @@ void bandpassBPsaw01Window(float fcenter, float bw, bool needed)
     float facH = min(2. * PI * Tsample * (fcenter + bw), PI);
     M -= 1.;
     int count = needed ? BPSAW_HALF + 1 : 0;
+    float sum = 0.;
     for (int i = 0; i < count; ++i)
     {
         int m = i < BPSAW_HALF ? i + 1 : BPSAW_TAPS;
-        bpsawCoefficients[i] = bpsawCoefficient(float(m) - .5 * M, facM, facL, facH);
+        float c = bpsawCoefficient(float(m) - .5 * M, facM, facL, facH);
+        bpsawCoefficients[i] = c;
+        sum += i < BPSAW_HALF ? 2. * c : c;
     }
+    if (needed)
+        bpsawCoefficientSum = sum;
 }
 
 // ---------------------------------------------------------------- kick

@@ -307,20 +307,27 @@ float bandpassSawCenter()
 
 // The band-passed sawtooth of one tap in both channels: bandpassBPsaw01's sum over the
 // filter's taps for the left and the right time in one loop, so that each coefficient and
-// each sample instant is fetched and formed once for both. Each sum takes its terms in
-// bandpassBPsaw01's order.
+// each sample instant is fetched and formed once for both. Taps m and 251 - m share their
+// coefficient c, so a pair adds c (saw_m + saw_(251-m)); and as each sawtooth is
+// 2 fract - 1, the sum is twice that over the fractions less the coefficients' sum.
 void bandpassSawTaps(float timeL, float timeR, float f, out float bandL, out float bandR)
 {
     float M = BPSAW_M - 1.;
     float yL = 0.;
     float yR = 0.;
-    for (int m = 1; m <= BPSAW_TAPS; ++m)
+    int i = 0;
+    do
     {
-        float c = bpsawCoefficients[bpsawCoefficientIndex(m)];
-        float fmTs = float(m) * Tsample;
-        yL += c * (2. * fract(f * (timeL - fmTs)) - 1.);
-        yR += c * (2. * fract(f * (timeR - fmTs)) - 1.);
-    }
+        float c = bpsawCoefficients[i];
+        float early = float(i + 1) * Tsample;
+        float late = float(BPSAW_TAPS - 1 - i) * Tsample;
+        yL += c * (fract(f * (timeL - early)) + fract(f * (timeL - late)));
+        yR += c * (fract(f * (timeR - early)) + fract(f * (timeR - late)));
+    } while (++i < BPSAW_HALF);
+    float c = bpsawCoefficients[BPSAW_HALF];
+    float last = float(BPSAW_TAPS) * Tsample;
+    yL = 2. * (yL + c * fract(f * (timeL - last))) - bpsawCoefficientSum;
+    yR = 2. * (yR + c * fract(f * (timeR - last))) - bpsawCoefficientSum;
     bandL = s_atan(M * M * yL);
     bandR = s_atan(M * M * yR);
 }
