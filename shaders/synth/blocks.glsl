@@ -29,17 +29,18 @@ float _sin(float a)
     return sin(TAU * mod(a, 1.));
 }
 
-// _sin(a) for the tones' phases: the fraction is taken exactly, as there; the sine is an odd
-// polynomial of degree 9 on the quarter cycle the phase folds into, within 2e-7 of the
-// built-in sine and a fraction of its cost on a software rasterizer, where the voices' sines
-// are most of the synthesis. Where a sine feeds a rounding (a sample-and-hold time) the
-// built-in one stays, so that no held sample moves.
+// _sin(a) for the tones' phases: the phase's offset from its nearest whole cycle, y in
+// [-1/2, 1/2], is taken exactly, and sin(TAU y) = y (1/4 - y^2) G(y^2), whose factors hold its
+// zeros at 0 and +-1/2 so that G is smooth and a polynomial of degree 4 in y^2 fits it: within
+// 6e-7 of the built-in sine with no folding into a quarter cycle, and a fraction of its cost
+// on a software rasterizer, where the voices' sines are most of the synthesis. Where a sine
+// feeds a rounding (a sample-and-hold time) the built-in one stays, so that no held sample
+// moves.
 float sinCycles(float a)
 {
-    float m = a - floor(a);
-    float b = abs(m < .25 ? m + .25 : m - .75) - .25;  // sin(TAU m) = sin(TAU b), |b| <= 1/4
-    float b2 = b * b;
-    return b * (6.28318516 + b2 * (-41.341655 + b2 * (81.6010044 + b2 * (-76.5497892 + b2 * 39.5367568))));
+    float y = a - round(a);
+    float w = y * y;
+    return y * (.25 - w) * (25.1327343 + w * (-64.8346100 + w * (67.0378494 + w * (-38.0624352 + w * 12.0712814))));
 }
 
 // Sine of phase a (cycles) shifted by p radians.
