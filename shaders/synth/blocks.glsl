@@ -32,7 +32,7 @@ float _sin(float a)
 // _sin(a) for the tones' phases: the phase's offset from its nearest whole cycle, y in
 // [-1/2, 1/2], is taken exactly, and sin(TAU y) = y (1/4 - y^2) G(y^2), whose factors hold its
 // zeros at 0 and +-1/2 so that G is smooth and a polynomial of degree 4 in y^2 fits it: within
-// 6e-7 of the built-in sine with no folding into a quarter cycle, and a fraction of its cost
+// 3e-7 of the built-in sine with no folding into a quarter cycle, and a fraction of its cost
 // on a software rasterizer, where the voices' sines are most of the synthesis. Where a sine
 // feeds a rounding (a sample-and-hold time) the built-in one stays, so that no held sample
 // moves.
@@ -40,7 +40,7 @@ float sinCycles(float a)
 {
     float y = a - round(a);
     float w = y * y;
-    return y * (.25 - w) * (25.1327343 + w * (-64.8346100 + w * (67.0378494 + w * (-38.0624352 + w * 12.0712814))));
+    return y * (.25 - w) * (25.1327305 + w * (-64.8346786 + w * (67.0438995 + w * (-38.1231956 + w * 12.2333012))));
 }
 
 // Sine of phase a (cycles) shifted by p radians.
