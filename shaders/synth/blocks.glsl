@@ -43,6 +43,13 @@ float sinCycles(float a)
     return y * (.25 - w) * (25.1327305 + w * (-64.8346786 + w * (67.0438995 + w * (-38.1231956 + w * 12.2333012))));
 }
 
+float sinCyclesCoarse(float a)
+{
+    float y = a - round(a);
+    float w = y * y;
+    return y * (.25 - w) * (25.1321697 + w * (-64.7927399 + w * (66.2388763 + w * -32.6091652)));
+}
+
 // Sine of phase a (cycles) shifted by p radians.
 float _sin_(float a, float p)
 {

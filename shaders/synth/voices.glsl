@@ -147,8 +147,8 @@ void padHarmonics(float tL, float tR, float fs, float MIX, float cutoff, out flo
         ratio *= ratioStep;
         float aL = fN * pL;
         float aR = fN * pR;
-        sumL += weight * (sinCycles(aL) + sinCycles(aL * (1. + .001)));
-        sumR += weight * (sinCycles(aR) + sinCycles(aR * (1. + .001)));
+        sumL += weight * (sinCyclesCoarse(aL) + sinCyclesCoarse(aL * (1. + .001)));
+        sumR += weight * (sinCyclesCoarse(aR) + sinCyclesCoarse(aR * (1. + .001)));
     }
     left = s_atan(sumL);
     right = s_atan(sumR);
