@@ -43,6 +43,8 @@ float sinCycles(float a)
     return y * (.25 - w) * (25.1327305 + w * (-64.8346786 + w * (67.0438995 + w * (-38.1231956 + w * 12.2333012))));
 }
 
+// sinCycles with G of degree 3: within 7e-6 of the built-in sine, for a sum of many
+// harmonics whose errors stay well below a step of the output (the pad's).
 float sinCyclesCoarse(float a)
 {
     float y = a - round(a);
@@ -360,7 +362,7 @@ float bpsawCoefficientSum;  // the sum of the coefficients of all 251 taps
 // The coefficient of the tap at mm from the middle, as bandpassBPsaw01 forms it.
 float bpsawCoefficient(float mm, float facM, float facL, float facH)
 {
-    float w = .42 - .5 * cos(mm * facM) - .08 * cos(2. * mm * facM);
+    float w = .42 - .5 * sinCycles(mm / BPSAW_M + .25) - .08 * sinCycles(2. * mm / BPSAW_M + .25);
     float h = (sin(mm * facH) - sin(mm * facL)) / (PI * mm);
     return w * h;
 }
