@@ -250,7 +250,11 @@ void bassHarmonics(float tL, float tR, float f, float cutoff, float PW, out floa
     float C = stepC;
     float sumL = 0.;
     float sumR = 0.;
-    for (int N = 1; N <= 128; ++N)
+    // Above 6 times the cut-off a harmonic's low-pass weight is below 6^-8, and all of them
+    // together add less than 1e-7 to the sum: the loop ends there.
+    int count = min(128, int(6. / INR) + 1);
+    int N = 1;
+    do
     {
         float fN = float(N);
         float inv_N = 1. / fN;
@@ -270,7 +274,7 @@ void bassHarmonics(float tL, float tR, float f, float cutoff, float PW, out floa
         float aR = fN * pR;
         sumL += weight * (sinCycles(aL) + sinCycles(aL * (1. + .023)));
         sumR += weight * (sinCycles(aR) + sinCycles(aR * (1. + .023)));
-    }
+    } while (++N <= count);
     left = s_atan(sumL);
     right = s_atan(sumR);
 }
