@@ -272,8 +272,8 @@ void bassHarmonics(float tL, float tR, float f, float cutoff, float PW, out floa
         S = nextS;
         float aL = fN * pL;
         float aR = fN * pR;
-        sumL += weight * (sinCycles(aL) + sinCycles(aL * (1. + .023)));
-        sumR += weight * (sinCycles(aR) + sinCycles(aR * (1. + .023)));
+        sumL += weight * (sinCyclesCoarse(aL) + sinCyclesCoarse(aL * (1. + .023)));
+        sumR += weight * (sinCyclesCoarse(aR) + sinCyclesCoarse(aR * (1. + .023)));
     } while (++N <= count);
     left = s_atan(sumL);
     right = s_atan(sumR);
