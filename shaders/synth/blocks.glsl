@@ -303,7 +303,7 @@ float QFM(float t, float f, float phase, float LV1, float LV2, float LV3, float 
     float OP4 = LV4 * _sin(PH4 + QFM_FB(PH4, FB4));
     if (iALGO == 9)
     {
-        float OP1 = LV1 * _sin(PH1 + QFM_FB(PH1, FB1) + OP4);
+        float OP1 = LV1 * sinCycles(PH1 + QFM_FB(PH1, FB1) + OP4);
         return s_atan(OP1 + OP4);
     }
     float PH2 = FR2 * f * t + phase;
@@ -312,7 +312,7 @@ float QFM(float t, float f, float phase, float LV1, float LV2, float LV3, float 
     if (iALGO == 3)
     {
         float OP2 = LV2 * _sin(PH2 + QFM_FB(PH2, FB2) + OP3);
-        float OP1 = LV1 * _sin(PH1 + QFM_FB(PH1, FB1) + OP4 + OP2);
+        float OP1 = LV1 * sinCycles(PH1 + QFM_FB(PH1, FB1) + OP4 + OP2);
         return s_atan(OP1 + OP2 + OP3 + OP4);
     }
     float OP2 = LV2 * _sin(PH2 + QFM_FB(PH2, FB2));
