@@ -191,7 +191,9 @@ void synthVoice23(float f, float Bprog, float Bproc, float L, float _t, float _t
         return;
     // From sawtooth towards triangle over the note.
     float MIX = -1. + .6 * Bproc;
-    // A do-while, since the rasterizer runs a for loop's body once more, masked.
+    // A do-while, since the rasterizer runs a for loop's body once more, masked; a fragment
+    // where the note is silent runs only one tap's body (masked).
+    int taps = level == 0. ? 1 : 4;
     int k = 0;
     do
     {
@@ -203,7 +205,7 @@ void synthVoice23(float f, float Bprog, float Bproc, float L, float _t, float _t
         padTap(_t - shift, _t2 - shift, f, MIX, cutoff, tapL, tapR);
         voiceL += gains[k] * tapL;
         voiceR += gains[k] * tapR;
-    } while (++k < 4);
+    } while (++k < taps);
     voiceL *= level;
     voiceR *= level;
 }
