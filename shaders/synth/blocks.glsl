@@ -392,17 +392,18 @@ void bandpassBPsaw01Window(float fcenter, float bw, bool needed)
 // ---------------------------------------------------------------- kick
 
 // Two sines on a gliding tone, driven into a clip, held for `hold` seconds and
-// then decaying, plus a copy whose phase the value noise disturbs.
+// then decaying, plus a copy whose phase the value noise disturbs. The sines feed no
+// other phase, so they are the polynomial ones.
 float protokick(float t, float f_start, float f_end, float fdecay, float hold, float decay,
                 float drive, float detune, float rev_amount, float rev_hold, float rev_decay,
                 float rev_drive)
 {
     float phi = drop_phase(t, fdecay, f_start, f_end);
-    float body = clamp(drive * .5 * (_sin(phi) + _sin((1. - detune) * phi)), -1., 1.)
+    float body = clamp(drive * .5 * (sinCycles(phi) + sinCycles((1. - detune) * phi)), -1., 1.)
                * exp(-max(t - hold, 0.) / decay);
     if (rev_amount == 0.)
         return body;
     float rev_phi = phi + reverb_phase(t, 1.);
-    return body + rev_amount * clamp(rev_drive * .5 * (_sin(rev_phi) + _sin((1. - detune) * rev_phi)), -1., 1.)
+    return body + rev_amount * clamp(rev_drive * .5 * (sinCycles(rev_phi) + sinCycles((1. - detune) * rev_phi)), -1., 1.)
                 * exp(-max(t - rev_hold, 0.) / rev_decay);
 }

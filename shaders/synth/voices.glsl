@@ -594,8 +594,8 @@ float drumVoice44(float vel, float _t)
 {
     float noise = .541 * lpnoise(_t, 2041.774) + .798 * lpnoise(_t, 8260.482) + .931 * lpnoise(_t, 8317.984);
     return vel * (.837 * noise * (smstep(0., .007, _t) - smstep(0., .37, _t - .05))
-                + .841 * _sin(drop_phase(_t, .033, 464.443, 270.029)) * exp(-32.249 * _t)
-                + .618 * _sin(drop_phase(659.983 * _t, .033, 464.443, 270.029)) * exp(-33. * _t));
+                + .841 * sinCycles(drop_phase(_t, .033, 464.443, 270.029)) * exp(-32.249 * _t)
+                + .618 * sinCycles(drop_phase(659.983 * _t, .033, 464.443, 270.029)) * exp(-33. * _t));
 }
 
 // ---------------------------------------------------------------- drum dispatch
