@@ -409,7 +409,19 @@ void synthVoice42(float f, float Bprog, float L, float rel, float _t, float _t2,
     float level = env_AHDSR(Bprog, L, 0., .2, .2, 0., 0.) * env_AHDSR(Bprog, L, .001, 0., .1, 1., 0.);
     if (level == 0.)
         return;
+    // The taps that sound now, as in synthVoice92.
+    int kLo = 5;
+    int kHi = -1;
     for (int k = 0; k < 5; ++k)
+    {
+        if (gains[k] * env_limit_length(Bprog - delays[k], L - rel, .07) != 0.)
+        {
+            kLo = min(kLo, k);
+            kHi = k;
+        }
+    }
+    int k = kLo;
+    if (k <= kHi) do
     {
         float weight = gains[k] * env_limit_length(Bprog - delays[k], L - rel, .07);
         if (weight == 0.)
@@ -417,7 +429,7 @@ void synthVoice42(float f, float Bprog, float L, float rel, float _t, float _t2,
         float shift = SPB * delays[k];
         voiceL += weight * leadTone(_t - shift, f);
         voiceR += weight * leadTone(_t2 - shift, f);
-    }
+    } while (++k <= kHi);
     voiceL *= level;
     voiceR *= level;
 }
