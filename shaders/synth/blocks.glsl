@@ -348,21 +348,26 @@ float bandpassBPsaw01(float time, float f, float tL, float vel, float fcenter, f
 // window-times-sinc coefficient of every tap depends only on the band (and M), so
 // bandpassBPsaw01Window computes them once into bpsawCoefficients, and the voice runs its
 // sawtooths through them (bandpassSawTaps in voices.glsl). Fixed to the song's M = 252
-// (251 taps); the expressions are bandpassBPsaw01's, so the coefficients are the same to
-// the bit. Tap m's offset from the middle is mm = m - 125.5, and taps m and 251 - m lie at
-// mm and -mm: the window's cosines are even and the sinc's sines and its divisor odd, so
-// the two coefficients are the same words and are computed once. bpsawCoefficients holds
-// those of taps 1 to 125 and then that of tap 251, which has no partner.
+// (251 taps). The sinc's expressions are bandpassBPsaw01's to the bit (the saturating
+// voice is sensitive to its coefficients' last bits); the window's cosine comes from the
+// polynomial sine, on the exact phase mm / M in cycles, and its cos(2 x) from cos(x), which
+// moves a coefficient by about an ulp. Tap m's offset from the middle is mm = m - 125.5,
+// and taps m and 251 - m lie at mm and -mm: the window is even and the sinc's sines and
+// its divisor odd, so the two coefficients are the same words and are computed once.
+// bpsawCoefficients holds those of taps 1 to 125 and then that of tap 251, which has no
+// partner.
 const float BPSAW_M = 252.;
 const int BPSAW_TAPS = 251;
 const int BPSAW_HALF = 125;
 float bpsawCoefficients[BPSAW_HALF + 1];
 float bpsawCoefficientSum;  // the sum of the coefficients of all 251 taps
 
-// The coefficient of the tap at mm from the middle, as bandpassBPsaw01 forms it.
+// The coefficient of the tap at mm from the middle.
 float bpsawCoefficient(float mm, float facM, float facL, float facH)
 {
-    float w = .42 - .5 * sinCycles(mm / BPSAW_M + .25) - .08 * sinCycles(2. * mm / BPSAW_M + .25);
+    // .42 - .5 cos(x) - .08 cos(2 x), with cos(2 x) = 2 cos(x)^2 - 1.
+    float C = sinCycles(mm / BPSAW_M + .25);
+    float w = .5 - .5 * C - .16 * C * C;
     float h = (sin(mm * facH) - sin(mm * facL)) / (PI * mm);
     return w * h;
 }
