@@ -252,9 +252,10 @@ void bassHarmonics(float tL, float tR, float f, float cutoff, float PW, out floa
     float C = stepC;
     float sumL = 0.;
     float sumR = 0.;
-    // Above 6 times the cut-off a harmonic's low-pass weight is below 6^-8, and all of them
-    // together add less than 1e-7 to the sum: the loop ends there.
-    int count = min(128, int(6. / INR) + 1);
+    // Above 4 times the cut-off a harmonic's low-pass weight is below 4^-8 (as
+    // 1 / sqrt(1 + u^16) < u^-8), and as |comp_mix| < 0.54 / N, all of them together add
+    // less than 1.08 4^-8 / 8 < 2.1e-6 to the sum (a fifteenth of a step): the loop ends there.
+    int count = min(128, int(4. / INR) + 1);
     int N = 1;
     do
     {
