@@ -29,17 +29,27 @@ float _sin(float a)
     return sin(TAU * mod(a, 1.));
 }
 
-// _sin(a) for the tones' phases: the fraction is taken exactly, as there; the sine is an odd
-// polynomial of degree 9 on the quarter cycle the phase folds into, within 2e-7 of the
-// built-in sine and a fraction of its cost on a software rasterizer, where the voices' sines
-// are most of the synthesis. Where a sine feeds a rounding (a sample-and-hold time) the
-// built-in one stays, so that no held sample moves.
+// _sin(a) for the tones' phases: the phase's offset from its nearest whole cycle, y in
+// [-1/2, 1/2], is taken exactly, and sin(TAU y) = y (1/4 - y^2) G(y^2), whose factors hold its
+// zeros at 0 and +-1/2 so that G is smooth and a polynomial of degree 4 in y^2 fits it: within
+// 3e-7 of the built-in sine with no folding into a quarter cycle, and a fraction of its cost
+// on a software rasterizer, where the voices' sines are most of the synthesis. Where a sine
+// feeds a rounding (a sample-and-hold time) the built-in one stays, so that no held sample
+// moves.
 float sinCycles(float a)
 {
-    float m = a - floor(a);
-    float b = abs(m < .25 ? m + .25 : m - .75) - .25;  // sin(TAU m) = sin(TAU b), |b| <= 1/4
-    float b2 = b * b;
-    return b * (6.28318516 + b2 * (-41.341655 + b2 * (81.6010044 + b2 * (-76.5497892 + b2 * 39.5367568))));
+    float y = a - round(a);
+    float w = y * y;
+    return y * (.25 - w) * (25.1327305 + w * (-64.8346786 + w * (67.0438995 + w * (-38.1231956 + w * 12.2333012))));
+}
+
+// sinCycles with G of degree 3: within 7e-6 of the built-in sine, for a sum of many
+// harmonics whose errors stay well below a step of the output (the pad's).
+float sinCyclesCoarse(float a)
+{
+    float y = a - round(a);
+    float w = y * y;
+    return y * (.25 - w) * (25.1321697 + w * (-64.7927399 + w * (66.2388763 + w * -32.6091652)));
 }
 
 // Sine of phase a (cycles) shifted by p radians.
@@ -293,7 +303,7 @@ float QFM(float t, float f, float phase, float LV1, float LV2, float LV3, float 
     float OP4 = LV4 * _sin(PH4 + QFM_FB(PH4, FB4));
     if (iALGO == 9)
     {
-        float OP1 = LV1 * _sin(PH1 + QFM_FB(PH1, FB1) + OP4);
+        float OP1 = LV1 * sinCycles(PH1 + QFM_FB(PH1, FB1) + OP4);
         return s_atan(OP1 + OP4);
     }
     float PH2 = FR2 * f * t + phase;
@@ -302,7 +312,7 @@ float QFM(float t, float f, float phase, float LV1, float LV2, float LV3, float 
     if (iALGO == 3)
     {
         float OP2 = LV2 * _sin(PH2 + QFM_FB(PH2, FB2) + OP3);
-        float OP1 = LV1 * _sin(PH1 + QFM_FB(PH1, FB1) + OP4 + OP2);
+        float OP1 = LV1 * sinCycles(PH1 + QFM_FB(PH1, FB1) + OP4 + OP2);
         return s_atan(OP1 + OP2 + OP3 + OP4);
     }
     float OP2 = LV2 * _sin(PH2 + QFM_FB(PH2, FB2));
@@ -338,43 +348,67 @@ float bandpassBPsaw01(float time, float f, float tL, float vel, float fcenter, f
 // window-times-sinc coefficient of every tap depends only on the band (and M), so
 // bandpassBPsaw01Window computes them once into bpsawCoefficients, and the voice runs its
 // sawtooths through them (bandpassSawTaps in voices.glsl). Fixed to the song's M = 252
-// (251 taps); the expressions are bandpassBPsaw01's, so the coefficients are the same to
-// the bit.
+// (251 taps). The sinc's expressions are bandpassBPsaw01's to the bit (the saturating
+// voice is sensitive to its coefficients' last bits); the window's cosine comes from the
+// polynomial sine, on the exact phase mm / M in cycles, and its cos(2 x) from cos(x), which
+// moves a coefficient by about an ulp. Tap m's offset from the middle is mm = m - 125.5,
+// and taps m and 251 - m lie at mm and -mm: the window is even and the sinc's sines and
+// its divisor odd, so the two coefficients are the same words and are computed once.
+// bpsawCoefficients holds those of taps 1 to 125 and then that of tap 251, which has no
+// partner.
 const float BPSAW_M = 252.;
 const int BPSAW_TAPS = 251;
-float bpsawCoefficients[BPSAW_TAPS];
+const int BPSAW_HALF = 125;
+float bpsawCoefficients[BPSAW_HALF + 1];
+float bpsawCoefficientSum;  // the sum of the coefficients of all 251 taps
 
-void bandpassBPsaw01Window(float fcenter, float bw)
+// The coefficient of the tap at mm from the middle.
+float bpsawCoefficient(float mm, float facM, float facL, float facH)
+{
+    // .42 - .5 cos(x) - .08 cos(2 x), with cos(2 x) = 2 cos(x)^2 - 1.
+    float C = sinCycles(mm / BPSAW_M + .25);
+    float w = .5 - .5 * C - .16 * C * C;
+    float h = (sin(mm * facH) - sin(mm * facL)) / (PI * mm);
+    return w * h;
+}
+
+// Fills bpsawCoefficients for the band if `needed` (a loop of no trips otherwise, so that a
+// fragment whose notes of the voice are all silent does not pay for it).
+void bandpassBPsaw01Window(float fcenter, float bw, bool needed)
 {
     float M = BPSAW_M;
     float facM = 2. * PI / M;
     float facL = max(2. * PI * Tsample * (fcenter - bw), 0.);
     float facH = min(2. * PI * Tsample * (fcenter + bw), PI);
     M -= 1.;
-    for (int m = 1; m <= BPSAW_TAPS; ++m)
+    int count = needed ? BPSAW_HALF + 1 : 0;
+    float sum = 0.;
+    for (int i = 0; i < count; ++i)
     {
-        float fm = float(m);
-        float mm = fm - .5 * M;
-        float w = .42 - .5 * cos(mm * facM) - .08 * cos(2. * mm * facM);
-        float h = (sin(mm * facH) - sin(mm * facL)) / (PI * mm);
-        bpsawCoefficients[m - 1] = w * h;
+        int m = i < BPSAW_HALF ? i + 1 : BPSAW_TAPS;
+        float c = bpsawCoefficient(float(m) - .5 * M, facM, facL, facH);
+        bpsawCoefficients[i] = c;
+        sum += i < BPSAW_HALF ? 2. * c : c;
     }
+    if (needed)
+        bpsawCoefficientSum = sum;
 }
 
 // ---------------------------------------------------------------- kick
 
 // Two sines on a gliding tone, driven into a clip, held for `hold` seconds and
-// then decaying, plus a copy whose phase the value noise disturbs.
+// then decaying, plus a copy whose phase the value noise disturbs. The sines feed no
+// other phase, so they are the polynomial ones.
 float protokick(float t, float f_start, float f_end, float fdecay, float hold, float decay,
                 float drive, float detune, float rev_amount, float rev_hold, float rev_decay,
                 float rev_drive)
 {
     float phi = drop_phase(t, fdecay, f_start, f_end);
-    float body = clamp(drive * .5 * (_sin(phi) + _sin((1. - detune) * phi)), -1., 1.)
+    float body = clamp(drive * .5 * (sinCycles(phi) + sinCycles((1. - detune) * phi)), -1., 1.)
                * exp(-max(t - hold, 0.) / decay);
     if (rev_amount == 0.)
         return body;
     float rev_phi = phi + reverb_phase(t, 1.);
-    return body + rev_amount * clamp(rev_drive * .5 * (_sin(rev_phi) + _sin((1. - detune) * rev_phi)), -1., 1.)
+    return body + rev_amount * clamp(rev_drive * .5 * (sinCycles(rev_phi) + sinCycles((1. - detune) * rev_phi)), -1., 1.)
                 * exp(-max(t - rev_hold, 0.) / rev_decay);
 }

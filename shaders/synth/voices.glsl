@@ -147,8 +147,8 @@ void padHarmonics(float tL, float tR, float fs, float MIX, float cutoff, out flo
         ratio *= ratioStep;
         float aL = fN * pL;
         float aR = fN * pR;
-        sumL += weight * (sinCycles(aL) + sinCycles(aL * (1. + .001)));
-        sumR += weight * (sinCycles(aR) + sinCycles(aR * (1. + .001)));
+        sumL += weight * (sinCyclesCoarse(aL) + sinCyclesCoarse(aL * (1. + .001)));
+        sumR += weight * (sinCyclesCoarse(aR) + sinCyclesCoarse(aR * (1. + .001)));
     }
     left = s_atan(sumL);
     right = s_atan(sumR);
@@ -191,7 +191,9 @@ void synthVoice23(float f, float Bprog, float Bproc, float L, float _t, float _t
         return;
     // From sawtooth towards triangle over the note.
     float MIX = -1. + .6 * Bproc;
-    // A do-while, since the rasterizer runs a for loop's body once more, masked.
+    // A do-while, since the rasterizer runs a for loop's body once more, masked; a fragment
+    // where the note is silent runs only one tap's body (masked).
+    int taps = level == 0. ? 1 : 4;
     int k = 0;
     do
     {
@@ -203,7 +205,7 @@ void synthVoice23(float f, float Bprog, float Bproc, float L, float _t, float _t
         padTap(_t - shift, _t2 - shift, f, MIX, cutoff, tapL, tapR);
         voiceL += gains[k] * tapL;
         voiceR += gains[k] * tapR;
-    } while (++k < 4);
+    } while (++k < taps);
     voiceL *= level;
     voiceR *= level;
 }
@@ -250,7 +252,12 @@ void bassHarmonics(float tL, float tR, float f, float cutoff, float PW, out floa
     float C = stepC;
     float sumL = 0.;
     float sumR = 0.;
-    for (int N = 1; N <= 128; ++N)
+    // Above 4 times the cut-off a harmonic's low-pass weight is below 4^-8 (as
+    // 1 / sqrt(1 + u^16) < u^-8), and as |comp_mix| < 0.54 / N, all of them together add
+    // less than 1.08 4^-8 / 8 < 2.1e-6 to the sum (a fifteenth of a step): the loop ends there.
+    int count = min(128, int(4. / INR) + 1);
+    int N = 1;
+    do
     {
         float fN = float(N);
         float inv_N = 1. / fN;
@@ -268,9 +275,9 @@ void bassHarmonics(float tL, float tR, float f, float cutoff, float PW, out floa
         S = nextS;
         float aL = fN * pL;
         float aR = fN * pR;
-        sumL += weight * (sinCycles(aL) + sinCycles(aL * (1. + .023)));
-        sumR += weight * (sinCycles(aR) + sinCycles(aR * (1. + .023)));
-    }
+        sumL += weight * (sinCyclesCoarse(aL) + sinCyclesCoarse(aL * (1. + .023)));
+        sumR += weight * (sinCyclesCoarse(aR) + sinCyclesCoarse(aR * (1. + .023)));
+    } while (++N <= count);
     left = s_atan(sumL);
     right = s_atan(sumR);
 }
@@ -295,6 +302,10 @@ void synthVoice118(float f, float vel, float Bprog, float L, float _t, float _t2
 
 // ---------------------------------------------------------------- synth 14: band-passed saw
 
+// Whether the band-passed saw's filter coefficients are still to be computed for this
+// fragment's song position.
+bool bpsawWindowDue = false;
+
 // Centre of the band in Hz: sweeps with the song position.
 float bandpassSawCenter()
 {
@@ -303,20 +314,27 @@ float bandpassSawCenter()
 
 // The band-passed sawtooth of one tap in both channels: bandpassBPsaw01's sum over the
 // filter's taps for the left and the right time in one loop, so that each coefficient and
-// each sample instant is fetched and formed once for both. Each sum takes its terms in
-// bandpassBPsaw01's order.
+// each sample instant is fetched and formed once for both. Taps m and 251 - m share their
+// coefficient c, so a pair adds c (saw_m + saw_(251-m)); and as each sawtooth is
+// 2 fract - 1, the sum is twice that over the fractions less the coefficients' sum.
 void bandpassSawTaps(float timeL, float timeR, float f, out float bandL, out float bandR)
 {
     float M = BPSAW_M - 1.;
     float yL = 0.;
     float yR = 0.;
-    for (int m = 1; m <= BPSAW_TAPS; ++m)
+    int i = 0;
+    do
     {
-        float c = bpsawCoefficients[m - 1];
-        float fmTs = float(m) * Tsample;
-        yL += c * (2. * fract(f * (timeL - fmTs)) - 1.);
-        yR += c * (2. * fract(f * (timeR - fmTs)) - 1.);
-    }
+        float c = bpsawCoefficients[i];
+        float early = float(i + 1) * Tsample;
+        float late = float(BPSAW_TAPS - 1 - i) * Tsample;
+        yL += c * (fract(f * (timeL - early)) + fract(f * (timeL - late)));
+        yR += c * (fract(f * (timeR - early)) + fract(f * (timeR - late)));
+    } while (++i < BPSAW_HALF);
+    float c = bpsawCoefficients[BPSAW_HALF];
+    float last = float(BPSAW_TAPS) * Tsample;
+    yL = 2. * (yL + c * fract(f * (timeL - last))) - bpsawCoefficientSum;
+    yR = 2. * (yR + c * fract(f * (timeR - last))) - bpsawCoefficientSum;
     bandL = s_atan(M * M * yL);
     bandR = s_atan(M * M * yR);
 }
@@ -328,12 +346,6 @@ void synthVoice14(float f, float vel, float Bprog, float L, float tL, float rel,
     const float gains[5] = float[5](1., .41, .17, .069, .029);
     voiceL = 0.;
     voiceR = 0.;
-    // One band for every tap and channel: its coefficients once (vel and tL, which the
-    // filter does not use, drop out). The production's mixer computes them once for all the
-    // track's notes instead (synthTrackPrologue).
-#ifndef SONG_MIXED_BY_TRACK
-    bandpassBPsaw01Window(bandpassSawCenter(), 87.);
-#endif
     // The taps that sound now, as in synthVoice92.
     int kLo = 5;
     int kHi = -1;
@@ -348,6 +360,18 @@ void synthVoice14(float f, float vel, float Bprog, float L, float tL, float rel,
             kHi = k;
         }
     }
+    // One band for every tap and channel: its coefficients once (vel and tL, which the
+    // filter does not use, drop out), and only if a tap sounds. The production's mixer
+    // computes them at most once for all the track's notes instead: synthTrackPrologue
+    // marks them due, and the first note of the fragment with a sounding tap computes them.
+#ifdef SONG_MIXED_BY_TRACK
+    bool needed = bpsawWindowDue && kLo <= kHi;
+    bandpassBPsaw01Window(bandpassSawCenter(), 87., needed);
+    if (needed)
+        bpsawWindowDue = false;
+#else
+    bandpassBPsaw01Window(bandpassSawCenter(), 87., kLo <= kHi);
+#endif
     int k = kLo;
     if (k <= kHi) do
     {
@@ -386,7 +410,19 @@ void synthVoice42(float f, float Bprog, float L, float rel, float _t, float _t2,
     float level = env_AHDSR(Bprog, L, 0., .2, .2, 0., 0.) * env_AHDSR(Bprog, L, .001, 0., .1, 1., 0.);
     if (level == 0.)
         return;
+    // The taps that sound now, as in synthVoice92.
+    int kLo = 5;
+    int kHi = -1;
     for (int k = 0; k < 5; ++k)
+    {
+        if (gains[k] * env_limit_length(Bprog - delays[k], L - rel, .07) != 0.)
+        {
+            kLo = min(kLo, k);
+            kHi = k;
+        }
+    }
+    int k = kLo;
+    if (k <= kHi) do
     {
         float weight = gains[k] * env_limit_length(Bprog - delays[k], L - rel, .07);
         if (weight == 0.)
@@ -394,7 +430,7 @@ void synthVoice42(float f, float Bprog, float L, float rel, float _t, float _t2,
         float shift = SPB * delays[k];
         voiceL += weight * leadTone(_t - shift, f);
         voiceR += weight * leadTone(_t2 - shift, f);
-    }
+    } while (++k <= kHi);
     voiceL *= level;
     voiceR *= level;
 }
@@ -402,11 +438,12 @@ void synthVoice42(float f, float Bprog, float L, float rel, float _t, float _t2,
 // ---------------------------------------------------------------- synth dispatch
 
 // The work of voice syn that is the same for all its notes at the current song position,
-// done once before a track's notes by the production's mixer: the band-passed saw's filter.
+// done once before a track's notes by the production's mixer: the band-passed saw's filter,
+// which the first of its notes that sounds computes (a fragment where none sounds skips it).
 void synthTrackPrologue(int syn)
 {
     if (syn == 14)
-        bandpassBPsaw01Window(bandpassSawCenter(), 87.);
+        bpsawWindowDue = true;
 }
 
 // Voice of synth id syn for one note. The right-channel time _t2 comes in as
@@ -570,8 +607,8 @@ float drumVoice44(float vel, float _t)
 {
     float noise = .541 * lpnoise(_t, 2041.774) + .798 * lpnoise(_t, 8260.482) + .931 * lpnoise(_t, 8317.984);
     return vel * (.837 * noise * (smstep(0., .007, _t) - smstep(0., .37, _t - .05))
-                + .841 * _sin(drop_phase(_t, .033, 464.443, 270.029)) * exp(-32.249 * _t)
-                + .618 * _sin(drop_phase(659.983 * _t, .033, 464.443, 270.029)) * exp(-33. * _t));
+                + .841 * sinCycles(drop_phase(_t, .033, 464.443, 270.029)) * exp(-32.249 * _t)
+                + .618 * sinCycles(drop_phase(659.983 * _t, .033, 464.443, 270.029)) * exp(-33. * _t));
 }
 
 // ---------------------------------------------------------------- drum dispatch

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/gl/synth_test_support.h"
@@ -101,6 +102,17 @@ double hostBandpassSaw(double time, double f, double fc, double bw, double m) {
     y += w * h * (2 * (phase - std::floor(phase)) - 1);
   }
   return hostSatan(m * m * y);
+}
+
+// The band-pass filter's coefficient of tap k (1 to m - 1) for M = m.
+double hostBandpassCoefficient(int k, double fc, double bw, double m) {
+  const double pi = kTau / 2;
+  const double facM = 2 * pi / m;
+  const double facL = std::max(2 * pi * kTsample * (fc - bw), 0.0);
+  const double facH = std::min(2 * pi * kTsample * (fc + bw), pi);
+  const double mm = k - 0.5 * (m - 1);
+  const double w = 0.42 - 0.5 * std::cos(mm * facM) - 0.08 * std::cos(2 * mm * facM);
+  return w * (std::sin(mm * facH) - std::sin(mm * facL)) / (pi * mm);
 }
 
 double hostKickBody(double t, double f0, double f1, double t1, double hold, double decay, double drive, double detune) {
@@ -293,6 +305,63 @@ TEST_F(SynthBlocks, BandPassSawtooth) {
     cases.push_back({{v(p.time, p.f, p.fc, p.bw), v(p.m)}, hostBandpassSaw(p.time, p.f, p.fc, p.bw, p.m)});
   }
   expectValues(bp, cases, 2e-3);
+}
+
+TEST_F(SynthBlocks, PolynomialSinesFollowTheSineOfTheExactPhase) {
+  // Phases near the zeros and peaks, negative ones, and large ones whose fraction is exact.
+  const std::vector<float> phases = {0.f,     0.03125f, 0.2f,    0.25f,      0.4999f,      0.5f,     0.61f,
+                                     0.75f,   0.9999f,  -0.3f,   -2.75f,     4096.375f,    70000.7f, 1234567.125f};
+  for (const auto& [expression, tolerance] :
+       std::vector<std::pair<std::string, double>>{{"sinCycles(a.x)", 3e-7}, {"sinCyclesCoarse(a.x)", 7e-6}}) {
+    std::vector<Case> cases;
+    for (float phase : phases) cases.push_back({{v(phase)}, hostSin(phase)});
+    expectValues(expression, cases, tolerance);
+  }
+}
+
+TEST_F(SynthBlocks, BandPassWindowHoldsEachMirroredPairOnceAndTheSum) {
+  // bandpassBPsaw01Window(fc, 87., needed) and then coefficient a.y (or, for -1, the sum of all
+  // 251 taps' coefficients); with needed false the array keeps what it held (zeros).
+  const std::string body =
+      "void main() {\n"
+      "  Tsample = 1. / 44100.;\n"
+      "  vec4 a = probeInput(0);\n"
+      "  for (int i = 0; i <= BPSAW_HALF; ++i) bpsawCoefficients[i] = 0.;\n"
+      "  bpsawCoefficientSum = 0.;\n"
+      "  bandpassBPsaw01Window(a.x, 87., a.z != 0.);\n"
+      "  int i = int(a.y);\n"
+      "  gl_FragColor = vec4(i < 0 ? bpsawCoefficientSum : bpsawCoefficients[i], 0., 0., 1.);\n"
+      "}\n";
+  const std::string probe = synthProbe({embedded::synth_globals, embedded::synth_blocks}, body);
+  struct Index {
+    int slot;  // in bpsawCoefficients, or -1 for the sum
+    int tap;   // the tap whose coefficient the slot holds (and 251 - tap, its mirror)
+  };
+  const std::vector<Index> indices = {{0, 1}, {60, 61}, {124, 125}, {125, 251}, {-1, 0}};
+  std::vector<std::vector<Vec4>> rows;
+  std::vector<double> expected;
+  for (float fc : {2570.f, 3191.f, 3812.f}) {
+    for (const Index& index : indices) {
+      double value = 0;
+      if (index.slot >= 0) {
+        value = hostBandpassCoefficient(index.tap, fc, 87., 252.);
+        if (index.tap < 251) {
+          EXPECT_NEAR(hostBandpassCoefficient(251 - index.tap, fc, 87., 252.), value, 1e-12);
+        }
+      } else {
+        for (int k = 1; k <= 251; ++k) value += hostBandpassCoefficient(k, fc, 87., 252.);
+      }
+      rows.push_back({v(fc, static_cast<float>(index.slot), 1.f)});
+      expected.push_back(value);
+    }
+  }
+  rows.push_back({v(3191.f, 60.f, 0.f)});
+  expected.push_back(0.);
+  const std::vector<Vec4> values = evaluateProbe({}, probe, rows);
+  ASSERT_EQ(values.size(), expected.size());
+  for (size_t k = 0; k < expected.size(); ++k)
+    EXPECT_NEAR(values[k].x, expected[k], 1e-6) << "row " << k;
+  EXPECT_GT(std::fabs(expected[2]), 1e-3);  // the middle coefficient is not negligible
 }
 
 TEST_F(SynthBlocks, KickBodyGlidesHoldsAndDecays) {
