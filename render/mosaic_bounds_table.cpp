@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr double kTilesPerScreenHeight = 128.0;
+constexpr double kTilesPerScreenHeight = 64.0;
 constexpr double kMarginScreenHeights = 0.125;
 constexpr int kMostTexelsPerSide = 1024;
 

@@ -244,7 +244,7 @@ float cellCentreHeight(in vec2 yi)
 // (and a texture of none, which reads 0, 0, 0, 1) holds the whole range, no tile skipped,
 // and so does a tile that holds too many cells to go through. The host sizes the table by
 // the same constants.
-const float boundsTile = 1. / 128.;
+const float boundsTile = 1. / 64.;
 const float boundsMargin = 0.125;
 const float boundsRange = 0.1;
 
@@ -546,7 +546,7 @@ void mosaicBoundsTexel(out vec4 fragColor, in vec2 fragCoord)
         vec2 t0 = floor(fragCoord) * boundsTile - boundsMargin;
         vec2 first = floor(t0 / size - 0.01) - 1.;
         vec2 count = floor((t0 + boundsTile) / size + 0.01) + 1. - first + 1.;
-        const int maxCount = 12;
+        const int maxCount = 16;
         if(max(count.x, count.y) <= float(maxCount))
         {
             float bottom = 1., top = -1.;
