@@ -275,18 +275,43 @@ bool bandFreeUntil(in vec3 x, in vec3 o, in vec3 dir, in float d, in float stepL
 }
 
 // One neighbouring control point q + hash(q) of the cell of control point p (cell units):
-// lowers nearest, the distance from p to its nearest neighbour, and dExit, where the ray
-// xc + (dExit - d) dirc first crosses the bisector of p and a neighbour it moves towards.
-void meetNeighbour(in vec2 q, in vec2 p, in vec2 xc, in vec2 dirc, in float d, inout float nearest, inout float dExit)
+// lowers nearestSquared, the squared distance from p to its nearest neighbour, and exit,
+// where the ray xc + e dirc first crosses the bisector of p and a neighbour it moves
+// towards, kept as the fraction e = exit.x / exit.y (compared without dividing).
+void meetNeighbour(in vec2 q, in vec2 p, in vec2 xc, in vec2 dirc, inout float nearestSquared, inout vec2 exit)
 {
     vec2 h;
     hash22(q, h);
     vec2 dp = q + h;
     vec2 op = p - dp;
-    nearest = min(nearest, length(op));
+    nearestSquared = min(nearestSquared, dot(op, op));
     // The bisector of p and dp: points z with dot(z - (p + dp) / 2, dp - p) = 0.
     float towards = dot(dirc, -op);
-    if(towards > 0.) dExit = min(dExit, d + dot(0.5 * (p + dp) - xc, -op) / towards);
+    float along = dot(0.5 * (p + dp) - xc, -op);
+    if(towards > 0. && along * exit.y < exit.x * towards) exit = vec2(along, towards);
+}
+
+// The control point nearest to x among the 3 x 3 squares around it, as nearest_controlpoint
+// finds it (by squared distances, which order the points as their distances do).
+vec2 nearestControlPoint(in vec2 x)
+{
+    vec2 y = floor(x), p = y;
+    float best = 1.e10;
+    for(int i = -1; i <= 1; ++i)
+        for(int j = -1; j <= 1; ++j)
+        {
+            vec2 q = y + vec2(float(i), float(j)), h;
+            hash22(q, h);
+            vec2 candidate = q + h;
+            vec2 e = candidate - x;
+            float squared = dot(e, e);
+            if(squared < best)
+            {
+                best = squared;
+                p = candidate;
+            }
+        }
+    return p;
 }
 
 // The mosaic cell that holds x, as scene2 sees it there: its control point yi (screen
@@ -303,36 +328,40 @@ void meetNeighbour(in vec2 q, in vec2 p, in vec2 xc, in vec2 dirc, in float d, i
 void mosaicCell(in vec3 x, in vec3 dir, in float d, out vec2 yi, out float zc, out float radius, out float dExit)
 {
     vec2 xc = x.xy / size;
-    vec2 p;
-    nearest_controlpoint(xc, p);
+    vec2 p = nearestControlPoint(xc);
     vec2 y = floor(p);
-    float nearest = 1.e4;
-    dExit = 1.e9;
+    float nearestSquared = 1.e8;
+    vec2 exit = vec2(1.e9, 1.);
     vec2 dirc = dir.xy / size;
     for(int i = -1; i <= 1; ++i)
         for(int j = -1; j <= 1; ++j)
         {
             if(i == 0 && j == 0) continue;
-            meetNeighbour(y + vec2(float(i), float(j)), p, xc, dirc, d, nearest, dExit);
+            meetNeighbour(y + vec2(float(i), float(j)), p, xc, dirc, nearestSquared, exit);
         }
 
     vec2 fromP = min(p - y + 1., y + 2. - p);
-    vec2 exitPoint = xc + (dExit - d) * dirc;
+    vec2 exitPoint = xc + (exit.x / exit.y) * dirc;
     vec2 fromExit = min(exitPoint - y + 1., y + 2. - exitPoint);
-    bool outerRingMatters = nearest >= min(fromP.x, fromP.y) || length(exitPoint - p) >= min(fromExit.x, fromExit.y);
+    float reach = min(fromP.x, fromP.y), exitReach = min(fromExit.x, fromExit.y);
+    vec2 exitOffset = exitPoint - p;
+    // (The exit point may lie beyond those squares, its reach then below zero.)
+    bool outerRingMatters = nearestSquared >= reach * reach || dot(exitOffset, exitOffset) >= exitReach * abs(exitReach);
     if(outerRingMatters)
     {
         for(int i = -2; i <= 2; ++i)
         {
-            meetNeighbour(y + vec2(float(i), -2.), p, xc, dirc, d, nearest, dExit);
-            meetNeighbour(y + vec2(float(i), 2.), p, xc, dirc, d, nearest, dExit);
+            meetNeighbour(y + vec2(float(i), -2.), p, xc, dirc, nearestSquared, exit);
+            meetNeighbour(y + vec2(float(i), 2.), p, xc, dirc, nearestSquared, exit);
         }
         for(int j = -1; j <= 1; ++j)
         {
-            meetNeighbour(y + vec2(-2., float(j)), p, xc, dirc, d, nearest, dExit);
-            meetNeighbour(y + vec2(2., float(j)), p, xc, dirc, d, nearest, dExit);
+            meetNeighbour(y + vec2(-2., float(j)), p, xc, dirc, nearestSquared, exit);
+            meetNeighbour(y + vec2(2., float(j)), p, xc, dirc, nearestSquared, exit);
         }
     }
+    dExit = d + exit.x / exit.y;
+    float nearest = sqrt(nearestSquared);
     yi = p * size;
 
     float b = length(picture(yi)) / sqrt(3.);
