@@ -89,7 +89,8 @@ vec3 picture(in vec2 us)
 }
 
 // Mosaic: one sphere per cell, centred on the cell's control point at a
-// noise height, its radius growing with the picture's brightness there.
+// noise height, its radius growing with the picture's brightness there. The march and the
+// normal below give the distances this solid gives, from each cell's values found once.
 void scene2(in vec3 x, out vec2 sdf)
 {
     float dd, vn;
@@ -376,6 +377,27 @@ float cellDistance(in vec3 x, in vec2 yi, in float zc, in float radius)
     return length(y - vec3(0., 0., zc)) - radius;
 }
 
+// The distance scene2 gives at x, its cell's values found as mosaicCell finds them.
+float sceneDistance(in vec3 x)
+{
+    vec2 p = nearestControlPoint(x.xy / size);
+    vec2 y = floor(p);
+    float nearestSquared = 1.e8;
+    for(int i = -2; i <= 2; ++i)
+        for(int j = -2; j <= 2; ++j)
+        {
+            if(i == 0 && j == 0) continue;
+            vec2 q = y + vec2(float(i), float(j)), h;
+            hash22(q, h);
+            vec2 op = p - (q + h);
+            nearestSquared = min(nearestSquared, dot(op, op));
+        }
+    vec2 yi = p * size;
+    float b = length(picture(yi)) / sqrt(3.);
+    float radius = size * (0.5 * sqrt(nearestSquared)) * mix(1., 4., b);
+    return cellDistance(x, yi, cellCentreHeight(yi), radius);
+}
+
 // d after n additions of stepLength one by one, rounded as each addition rounds: within a
 // binade of floats every addition adds the same multiple of the binade's spacing, so those
 // steps are that multiple times n (exact, as the sums are floats of the binade); the one
@@ -513,12 +535,9 @@ void drawMosaic(in vec2 us, inout vec3 col)
             // Forward-difference normal of the mosaic solid; the step along z stays in
             // the cell. Where the solid is flat at the scale of the step there is no
             // gradient: face upwards instead of normalising a zero vector.
-            vec2 na;
             vec3 n;
-            scene2(x + 5.e-4 * c.xyy, na);
-            n.x = na.x;
-            scene2(x + 5.e-4 * c.yxy, na);
-            n.y = na.x;
+            n.x = sceneDistance(x + 5.e-4 * c.xyy);
+            n.y = sceneDistance(x + 5.e-4 * c.yxy);
             n.z = cellDistance(x + 5.e-4 * c.yyx, yi, zc, radius);
             n = n - s;
             n = dot(n, n) > 0. ? normalize(n) : c.yyx;
