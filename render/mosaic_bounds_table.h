@@ -18,7 +18,7 @@ struct TableSize {
 };
 
 // The table's size for a frame of width x height pixels: the screen (aspect width / height
-// by 1 screen height) and a margin of 0.125 screen heights around it, in tiles of 1/128
+// by 1 screen height) and a margin of 0.125 screen heights around it, in tiles of 1/64
 // screen height; at most 1024 texels a side (tiles beyond the table are not skipped).
 TableSize mosaicBoundsTableSize(int width, int height);
 
