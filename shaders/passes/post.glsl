@@ -425,9 +425,12 @@ float afterSteps(in float d, in int n, in float stepLength)
 // from an eye circling above it and shows the lit cell sphere it meets, black between them.
 // The ray is marched at the points scene2's sphere tracing visits (steps of its distance,
 // at most 1e-3, up to 200 points), one cell after the other: the cell's values are worked
-// out once when the ray enters it, and within the cell runs of full-length steps are taken
-// at once where no point of the run can end the march: before the ray comes within a step
-// of the cell's sphere, leaves the cell or falls below the lowest point any sphere reaches.
+// out once when the ray enters it. Runs of full-length steps are taken at once where no
+// point of the run can end the march: through the tiles of the table of height bounds that
+// the ray crosses above or below every sphere, and within a cell before the ray comes
+// within a step of the cell's sphere, leaves the cell or falls below the lowest point any
+// sphere reaches. A run's steps are added as one-by-one additions round them (afterSteps),
+// so the points are the plain march's.
 void drawMosaic(in vec2 us, inout vec3 col)
 {
     // The window is tested directly as well, so that its end points draw
