@@ -597,7 +597,7 @@ void mosaicBoundsTexel(out vec4 fragColor, in vec2 fragCoord)
         vec2 t0 = floor(fragCoord) * boundsTile - boundsMargin;
         vec2 first = floor(t0 / size - 0.01) - 1.;
         vec2 count = floor((t0 + boundsTile) / size + 0.01) + 1. - first + 1.;
-        const int maxCount = 16;
+        const int maxCount = 24;
         if(max(count.x, count.y) <= float(maxCount))
         {
             float bottom = 1., top = -1.;
