@@ -9,6 +9,7 @@
 #include "gl/full_screen_quad.h"
 #include "gl/window_framebuffer.h"
 #include "render/draw_bands.h"
+#include "render/mosaic_bounds_table.h"
 #include "render/pass_variants.h"
 #include "render/scene_timeline.h"
 #include "render/screen_regions.h"
@@ -21,6 +22,11 @@ namespace {
 struct FramePipelineState {
   OffscreenTarget sceneImage = {0, 0};
   OffscreenTarget postImage = {0, 0};
+  // Two tables of the mosaic's height bounds: each frame draws one while the other stays on
+  // the table's unit, so that the post program's draws always find a texture of the same
+  // format and size there (Mesa builds machine code for the textures a draw finds).
+  OffscreenTarget mosaicBounds[2] = {{0, 0}, {0, 0}};
+  int mosaicBoundsDrawn = 0;
   double frameTime = 0.0;
 };
 
@@ -58,6 +64,37 @@ void setPostUniforms(const ShaderProgram& post, float w, float h, float fsaa, fl
   setFloat(post, Uniform::Fsaa, fsaa);
   glUniform1i(uniformLocation(post, Uniform::Channel0), 0);
   setFloat(post, Uniform::Time, t);
+  glUniform1i(uniformLocation(post, Uniform::MosaicBounds), kMosaicBoundsTextureUnit);
+  setFloat(post, Uniform::MosaicBoundsPass, 0.f);
+}
+
+// Binds `texture` to the mosaic's table unit, leaving unit 0 active.
+void bindMosaicBoundsTexture(GLuint texture) {
+  glActiveTexture(GL_TEXTURE0 + kMosaicBoundsTextureUnit);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+// The mosaic's table of height bounds for global time t into the next of the two tables,
+// drawn by the full post program with iMosaicBoundsPass set, over the scene image on unit 0
+// and the other table on the table's unit; then that table is bound there. Leaves unit 0
+// active and the table's framebuffer bound.
+void drawMosaicBounds(double t, float fsaa) {
+  const int next = 1 - state.mosaicBoundsDrawn;
+  const ShaderProgram& post = shaderPrograms[kPostProgram];
+  const TableSize size = mosaicBoundsTableSize(runSettings.width, runSettings.height);
+  glBindFramebuffer(GL_FRAMEBUFFER, state.mosaicBounds[next].framebuffer);
+  bindMosaicBoundsTexture(state.mosaicBounds[state.mosaicBoundsDrawn].texture);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, state.sceneImage.texture);
+  glUseProgram(post.handle);
+  setPostUniforms(post, float(runSettings.width), float(runSettings.height), fsaa, static_cast<float>(t));
+  setFloat(post, Uniform::MosaicBoundsPass, 1.f);
+  glViewport(0, 0, size.columns, size.rows);
+  drawFullScreenQuad();
+  glViewport(0, 0, runSettings.width, runSettings.height);
+  state.mosaicBoundsDrawn = next;
+  bindMosaicBoundsTexture(state.mosaicBounds[next].texture);
 }
 
 void setHudUniforms(const ShaderProgram& hud, float w, float h, float fsaa, float t) {
@@ -210,6 +247,8 @@ void warmUpStepInto(int step, const WarmUpTargets& targets) {
       break;
     case WarmTarget::Post: {
       glBindFramebuffer(GL_FRAMEBUFFER, targets.post);
+      // A table on its unit as in the run (the draws of the table itself find one there too).
+      bindMosaicBoundsTexture(state.mosaicBounds[state.mosaicBoundsDrawn].texture);
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, state.sceneImage.texture);
       const PassPiece piece = {program, {0, 0, 1, 1}};
@@ -257,13 +296,16 @@ void warmUpStepHere(int step) {
 }
 
 void createSceneTarget() {
-  // The post target first, so that the scene target is what stays bound.
+  // The post target and the table first, so that the scene target is what stays bound.
   state.postImage = createTarget();
+  for (OffscreenTarget& table : state.mosaicBounds) table = createMosaicBoundsTarget(runSettings.width, runSettings.height);
+  state.mosaicBoundsDrawn = 0;
   state.sceneImage = createTarget();
 }
 
 OffscreenTarget sceneTarget() { return state.sceneImage; }
 OffscreenTarget postTarget() { return state.postImage; }
+OffscreenTarget mosaicBoundsTarget() { return state.mosaicBounds[state.mosaicBoundsDrawn]; }
 
 void setFrameTime(double t) { state.frameTime = t; }
 double frameTime() { return state.frameTime; }
@@ -292,6 +334,8 @@ void drawScenePass(double t) {
 }
 
 void drawPostPass(double t) {
+  if (mosaicMayShow(t)) drawMosaicBounds(t, static_cast<float>(runSettings.fsaaSamples));
+  bindMosaicBoundsTexture(state.mosaicBounds[state.mosaicBoundsDrawn].texture);
   glBindFramebuffer(GL_FRAMEBUFFER, state.postImage.framebuffer);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, state.sceneImage.texture);

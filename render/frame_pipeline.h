@@ -3,7 +3,9 @@
 // (sampling the post image and the text texture). Every pass is full-screen quads, each
 // drawn through a viewport of its own: the post and HUD passes piecewise, the full programs
 // only where their costly layers can show (render/screen_regions.h); the scene pass and the
-// post pass in bands of rows, flushed one by one (render/draw_bands.h).
+// post pass in bands of rows, flushed one by one (render/draw_bands.h). While the mosaic may
+// show, the post pass first draws the mosaic's table of height bounds into a small target of
+// its own (render/mosaic_bounds_table.h) and samples it beside the scene image.
 #pragma once
 
 #include "gl/gl_api.h"
@@ -14,13 +16,15 @@ struct OffscreenTarget {
   GLuint texture;
 };
 
-// Creates the scene target and the post target (same size and format). Leaves the scene
-// target's framebuffer bound and its texture bound to the active texture unit.
+// Creates the scene target and the post target (same size and format) and the mosaic's
+// table of height bounds. Leaves the scene target's framebuffer bound and its texture bound
+// to the active texture unit.
 void createSceneTarget();
 
 // The targets, for tools and tests; zero names before createSceneTarget.
 OffscreenTarget sceneTarget();
 OffscreenTarget postTarget();
+OffscreenTarget mosaicBoundsTarget();
 
 // The clock value the next drawFrame shows, in seconds.
 void setFrameTime(double t);

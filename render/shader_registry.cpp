@@ -53,7 +53,8 @@ namespace {
 
 // GLSL names of the uniforms, in the order of the Uniform enumeration.
 constexpr const char* kUniformNames[kUniformCount] = {
-    "iTime", "iResolution", "iProgress", "iFontWidth", "iChannel0", "iFont", "iFSAA",
+    "iTime", "iResolution", "iProgress", "iFontWidth", "iChannel0", "iFont", "iFSAA", "iMosaicBounds",
+    "iMosaicBoundsPass",
 };
 
 // A slot of `uniform`, not yet looked up.
@@ -80,7 +81,8 @@ UniformSlot vortexSlots[] = {slot(N::Time), slot(N::Resolution)};
 UniformSlot loadingSlots[] = {slot(N::Progress), slot(N::Resolution)};
 UniformSlot hudSlots[] = {slot(N::FontWidth), slot(N::Time), slot(N::Resolution),
                           slot(N::Channel0),  slot(N::Font), slot(N::Fsaa)};
-UniformSlot postSlots[] = {slot(N::Fsaa), slot(N::Resolution), slot(N::Channel0), slot(N::Time)};
+UniformSlot postSlots[] = {slot(N::Fsaa), slot(N::Resolution), slot(N::Channel0), slot(N::Time), slot(N::MosaicBounds),
+                           slot(N::MosaicBoundsPass)};
 UniformSlot fractalSlots[] = {slot(N::Time), slot(N::Resolution)};
 
 template <size_t UnitCount, size_t SlotCount>

@@ -25,9 +25,11 @@ enum class Unit : uint16_t {
 };
 
 // The uniforms the host sets on the visual programs.
-enum class Uniform : uint8_t { Time, Resolution, Progress, FontWidth, Channel0, Font, Fsaa };
+enum class Uniform : uint8_t {
+  Time, Resolution, Progress, FontWidth, Channel0, Font, Fsaa, MosaicBounds, MosaicBoundsPass
+};
 
-inline constexpr int kUniformCount = static_cast<int>(Uniform::Fsaa) + 1;
+inline constexpr int kUniformCount = static_cast<int>(Uniform::MosaicBoundsPass) + 1;
 
 // The GLSL name of a uniform.
 const char* uniformName(Uniform uniform);

@@ -10,6 +10,10 @@ uniform float iFSAA;
 uniform vec2 iResolution;
 uniform sampler2D iChannel0;
 uniform float iTime;
+// The mosaic's table of height bounds, one texel per tile, drawn before the pass while the
+// mosaic may show by this program with iMosaicBoundsPass 1 (0 draws the post picture).
+uniform sampler2D iMosaicBounds;
+uniform float iMosaicBoundsPass;
 
 const vec3 c = vec3(1., 0., -1.);
 
@@ -85,7 +89,8 @@ vec3 picture(in vec2 us)
 }
 
 // Mosaic: one sphere per cell, centred on the cell's control point at a
-// noise height, its radius growing with the picture's brightness there.
+// noise height, its radius growing with the picture's brightness there. The march and the
+// normal below give the distances this solid gives, from each cell's values found once.
 void scene2(in vec3 x, out vec2 sdf)
 {
     float dd, vn;
@@ -104,22 +109,44 @@ void scene2(in vec3 x, out vec2 sdf)
     sdf = vec2(length(y - vec3(0., 0., 0.05 * n)) - size * vn * mix(1., 4., b), 1.);
 }
 
-// Mean of the picture over the resolve tap grid (k x k taps spanning
-// +-1.5 pixels) around a point in screen coordinates.
+// Mean of the picture over the resolve tap grid (k x k taps spanning +-1.5 pixels) around
+// a point in screen coordinates. Each tap is a bilinear blend of the picture's texels, and
+// the blend's weights along x and y are apart, so the mean is a sum over the 5 x 5 texels
+// the taps reach of a weight along x times a weight along y. Those are gathered into 3 x 3
+// bilinear reads: along each axis the texels are taken in pairs, each pair read at the
+// place between its two texels that gives them their weights' ratio.
 vec3 cellColour(in vec2 yi)
 {
     float a = iResolution.x / iResolution.y;
     int k = max(int(floor(sqrt(max(iFSAA, 1.)) + 0.5)), 1);
     float fk = float(k);
-    vec3 sum = c.yyy;
-    for(int i = 0; i < k; ++i)
+    float spacing = 3. / max(fk - 1., 1.);
+    // The first tap in texel units (texel i spans i to i + 1 and is read whole at i + 0.5).
+    vec2 first = yi / vec2(a, 1.) * iResolution - 0.5 - 0.5 * (fk - 1.) * spacing;
+    vec2 i0 = floor(first);
+    vec2 w0 = c.yy, w1 = c.yy, w2 = c.yy, w3 = c.yy, w4 = c.yy;
+    for(int t = 0; t < k; ++t)
     {
-        for(int j = 0; j < k; ++j)
-        {
-            vec2 tap = vec2(float(i), float(j)) - 0.5 * (fk - 1.);
-            sum += textureLod(iChannel0, yi / vec2(a, 1.) + tap * 3. / max(fk - 1., 1.) / iResolution, 0.).rgb;
-        }
+        vec2 s = first - i0 + float(t) * spacing;
+        w0 += max(1. - abs(s), 0.);
+        w1 += max(1. - abs(s - 1.), 0.);
+        w2 += max(1. - abs(s - 2.), 0.);
+        w3 += max(1. - abs(s - 3.), 0.);
+        w4 += max(1. - abs(s - 4.), 0.);
     }
+    vec2 pairWeight[3];
+    vec2 readAt[3];
+    pairWeight[0] = w0 + w1;
+    pairWeight[1] = w2 + w3;
+    pairWeight[2] = w4;
+    readAt[0] = i0 + 0.5 + w1 / max(pairWeight[0], 1.e-9);
+    readAt[1] = i0 + 2.5 + w3 / max(pairWeight[1], 1.e-9);
+    readAt[2] = i0 + 4.5;
+    vec3 sum = c.yyy;
+    for(int i = 0; i < 3; ++i)
+        for(int j = 0; j < 3; ++j)
+            sum += pairWeight[i].x * pairWeight[j].y
+                * textureLod(iChannel0, vec2(readAt[i].x, readAt[j].y) / iResolution, 0.).rgb;
     return sum / (fk * fk);
 }
 
@@ -186,42 +213,161 @@ void marchEmblem(in vec3 o, in vec3 dir, in float d, inout vec3 col)
     }
 }
 
-// The mosaic cell that holds x, as scene2 sees it there: its control point yi (screen
-// units), the height zc of its sphere's centre and the sphere's radius, all computed as
-// scene2 computes them, and dExit, where the ray o + d dir leaves the cell. The cell is
-// the part of the plane nearer to its control point than to any of the 24 others scene2's
-// neighbour window holds; the ray leaves it where it first crosses one of their bisectors.
-void mosaicCell(in vec3 x, in vec3 o, in vec3 dir, in float d, out vec2 yi, out float zc, out float radius, out float dExit)
+// Sets size, nbeats and iScale for iTime; true while the cells have a size.
+bool setMosaicTimeValues()
 {
-    vec2 xc = x.xy / size;
-    vec2 p;
-    nearest_controlpoint(xc, p);
-    vec2 y = floor(p);
-    float vn = 1.e4;
-    dExit = 1.e9;
-    vec2 dirc = dir.xy / size;
-    for(int i = -2; i <= 2; ++i)
-        for(int j = -2; j <= 2; ++j)
-        {
-            if(i == 0 && j == 0) continue;
-            vec2 q = y + vec2(float(i), float(j)), h;
-            hash22(q, h);
-            vec2 dp = q + h;
-            vec2 op = p - dp;
-            vn = min(vn, .5 * length(op));
-            // The bisector of p and dp: points z with dot(z - (p + dp) / 2, dp - p) = 0.
-            float towards = dot(dirc, -op);
-            if(towards > 0.) dExit = min(dExit, d + dot(0.5 * (p + dp) - xc, -op) / towards);
-        }
-    yi = p * size;
+    float lscale = smoothstep(mosaicStart, mosaicStart + 1., iTime) * (1. - smoothstep(mosaicEnd - 1., mosaicEnd, iTime));
+    size = 0.005 * lscale;
 
+    nbeats = 25. / 29. + 40. / 29. * clamp((iTime - mosaicStart) / (mosaicEnd - mosaicStart), 0., 1.);
+    float q = nbeats - 30. / 29.;
+    iScale = smoothstep(-5. / 29., 0., q) * (1. - smoothstep(0., 35. / 29., q));
+    return lscale > 0.;
+}
+
+// The height of the centre of the sphere of the cell whose control point is yi (screen
+// units), as scene2 computes it.
+float cellCentreHeight(in vec2 yi)
+{
     float n;
     lfnoise(4. * (yi - 0.5 * iTime), n);
     lfnoise(vec2(12. * n * yi.x - 0.8 - 0.2 * n, 12. * yi.y), n);
     n *= iScale;
+    return 0.05 * n;
+}
+
+// The table of height bounds: the plane from -boundsMargin to a + boundsMargin along x and
+// -boundsMargin to 1 + boundsMargin along y cut into square tiles of boundsTile screen
+// heights, tile (i, j) in texel (i, j). A texel holds the lowest bottom and the highest top
+// of the spheres of every cell scene2 may put at a point of its tile, each in 16 bits
+// (rounded outwards): red and green the bottom's height above -boundsRange, blue and alpha
+// the top's depth below boundsRange, in steps of 2 boundsRange / 65535. A texel of zeros
+// (and a texture of none, which reads 0, 0, 0, 1) holds the whole range, no tile skipped,
+// and so does a tile that holds too many cells to go through. The host sizes the table by
+// the same constants.
+const float boundsTile = 1. / 64.;
+const float boundsMargin = 0.125;
+const float boundsRange = 0.1;
+
+// The band (lowest bottom, highest top) a texel of the table holds.
+vec2 bandOfTexel(in vec4 texel)
+{
+    vec4 bytes = floor(texel * 255. + 0.5);
+    vec2 codes = vec2(bytes.x * 256. + bytes.y, bytes.z * 256. + bytes.w);
+    return vec2(-boundsRange, boundsRange) + vec2(1., -1.) * codes * (2. * boundsRange / 65535.);
+}
+
+// Where full steps may go on from x through the table's tile that holds x: the d at which
+// the ray leaves the tile or comes within a step of the tile's band, as limit. False where
+// x lies within a step of the band or outside the table.
+bool bandFreeUntil(in vec3 x, in vec3 o, in vec3 dir, in float d, in float stepLength, out float limit)
+{
+    limit = d;
+    vec2 tile = floor((x.xy + boundsMargin) / boundsTile);
+    if(any(lessThan(tile, c.yy)) || any(greaterThanEqual(tile, vec2(textureSize(iMosaicBounds, 0))))) return false;
+    vec2 band = bandOfTexel(texelFetch(iMosaicBounds, ivec2(tile), 0));
+    if(x.z <= band.y + stepLength && x.z >= band.x - stepLength) return false;
+    // The tile's edges the ray moves towards, and where it reaches them.
+    vec2 edge = tile * boundsTile - boundsMargin + step(0., dir.xy) * boundsTile;
+    vec2 along = mix((edge - o.xy) / dir.xy, vec2(1.e9), lessThan(abs(dir.xy), vec2(1.e-12)));
+    limit = min(along.x, along.y);
+    if(x.z > band.y + stepLength) limit = min(limit, d + (band.y + stepLength - x.z) / dir.z);
+    return true;
+}
+
+// One neighbouring control point q + hash(q) of the cell of control point p (cell units):
+// lowers nearestSquared, the squared distance from p to its nearest neighbour, and exit,
+// where the ray xc + e dirc first crosses the bisector of p and a neighbour it moves
+// towards, kept as the fraction e = exit.x / exit.y (compared without dividing).
+void meetNeighbour(in vec2 q, in vec2 p, in vec2 xc, in vec2 dirc, inout float nearestSquared, inout vec2 exit)
+{
+    vec2 h;
+    hash22(q, h);
+    vec2 dp = q + h;
+    vec2 op = p - dp;
+    nearestSquared = min(nearestSquared, dot(op, op));
+    // The bisector of p and dp: points z with dot(z - (p + dp) / 2, dp - p) = 0.
+    float towards = dot(dirc, -op);
+    float along = dot(0.5 * (p + dp) - xc, -op);
+    if(towards > 0. && along * exit.y < exit.x * towards) exit = vec2(along, towards);
+}
+
+// The control point nearest to x among the 3 x 3 squares around it, as nearest_controlpoint
+// finds it (by squared distances, which order the points as their distances do).
+vec2 nearestControlPoint(in vec2 x)
+{
+    vec2 y = floor(x), p = y;
+    float best = 1.e10;
+    for(int i = -1; i <= 1; ++i)
+        for(int j = -1; j <= 1; ++j)
+        {
+            vec2 q = y + vec2(float(i), float(j)), h;
+            hash22(q, h);
+            vec2 candidate = q + h;
+            vec2 e = candidate - x;
+            float squared = dot(e, e);
+            if(squared < best)
+            {
+                best = squared;
+                p = candidate;
+            }
+        }
+    return p;
+}
+
+// The mosaic cell that holds x, as scene2 sees it there: its control point yi (screen
+// units), the height zc of its sphere's centre and the sphere's radius, all computed as
+// scene2 computes them, and dExit, where the ray x + (d' - d) dir leaves the cell. The cell
+// is the part of the plane nearer to its control point than to any of the 24 others
+// scene2's neighbour window holds; the ray leaves it where it first crosses one of their
+// bisectors.
+// The 8 points of the inner ring are always met. A point of the outer ring lies outside the
+// 3 x 3 squares around p's square, so it is at least as far from p, and from the ray's exit
+// point through the inner ring, as that point is from the edge of those squares: where both
+// the nearest inner distance and the exit point's distance to p are within those bounds the
+// outer ring can change neither the radius nor the exit, and its 16 points are skipped.
+void mosaicCell(in vec3 x, in vec3 dir, in float d, out vec2 yi, out float zc, out float radius, out float dExit)
+{
+    vec2 xc = x.xy / size;
+    vec2 p = nearestControlPoint(xc);
+    vec2 y = floor(p);
+    float nearestSquared = 1.e8;
+    vec2 exit = vec2(1.e9, 1.);
+    vec2 dirc = dir.xy / size;
+    for(int i = -1; i <= 1; ++i)
+        for(int j = -1; j <= 1; ++j)
+        {
+            if(i == 0 && j == 0) continue;
+            meetNeighbour(y + vec2(float(i), float(j)), p, xc, dirc, nearestSquared, exit);
+        }
+
+    vec2 fromP = min(p - y + 1., y + 2. - p);
+    vec2 exitPoint = xc + (exit.x / exit.y) * dirc;
+    vec2 fromExit = min(exitPoint - y + 1., y + 2. - exitPoint);
+    float reach = min(fromP.x, fromP.y), exitReach = min(fromExit.x, fromExit.y);
+    vec2 exitOffset = exitPoint - p;
+    // (The exit point may lie beyond those squares, its reach then below zero.)
+    bool outerRingMatters = nearestSquared >= reach * reach || dot(exitOffset, exitOffset) >= exitReach * abs(exitReach);
+    if(outerRingMatters)
+    {
+        for(int i = -2; i <= 2; ++i)
+        {
+            meetNeighbour(y + vec2(float(i), -2.), p, xc, dirc, nearestSquared, exit);
+            meetNeighbour(y + vec2(float(i), 2.), p, xc, dirc, nearestSquared, exit);
+        }
+        for(int j = -1; j <= 1; ++j)
+        {
+            meetNeighbour(y + vec2(-2., float(j)), p, xc, dirc, nearestSquared, exit);
+            meetNeighbour(y + vec2(2., float(j)), p, xc, dirc, nearestSquared, exit);
+        }
+    }
+    dExit = d + exit.x / exit.y;
+    float nearest = sqrt(nearestSquared);
+    yi = p * size;
+
     float b = length(picture(yi)) / sqrt(3.);
-    zc = 0.05 * n;
-    radius = size * vn * mix(1., 4., b);
+    zc = cellCentreHeight(yi);
+    radius = size * (0.5 * nearest) * mix(1., 4., b);
 }
 
 // The distance scene2 gives at x while x lies in the cell of control point yi.
@@ -231,26 +377,65 @@ float cellDistance(in vec3 x, in vec2 yi, in float zc, in float radius)
     return length(y - vec3(0., 0., zc)) - radius;
 }
 
+// The distance scene2 gives at x, its cell's values found as mosaicCell finds them.
+float sceneDistance(in vec3 x)
+{
+    vec2 p = nearestControlPoint(x.xy / size);
+    vec2 y = floor(p);
+    float nearestSquared = 1.e8;
+    for(int i = -2; i <= 2; ++i)
+        for(int j = -2; j <= 2; ++j)
+        {
+            if(i == 0 && j == 0) continue;
+            vec2 q = y + vec2(float(i), float(j)), h;
+            hash22(q, h);
+            vec2 op = p - (q + h);
+            nearestSquared = min(nearestSquared, dot(op, op));
+        }
+    vec2 yi = p * size;
+    float b = length(picture(yi)) / sqrt(3.);
+    float radius = size * (0.5 * sqrt(nearestSquared)) * mix(1., 4., b);
+    return cellDistance(x, yi, cellCentreHeight(yi), radius);
+}
+
+// d after n additions of stepLength one by one, rounded as each addition rounds: within a
+// binade of floats every addition adds the same multiple of the binade's spacing, so those
+// steps are that multiple times n (exact, as the sums are floats of the binade); the one
+// addition that reaches the next binade is made itself, and the steps after it add the
+// multiple of that binade's spacing. The march's d lies between 0.25 and 8, and its at most
+// 200 steps of 1e-3 cross at most one binade edge.
+float afterSteps(in float d, in int n, in float stepLength)
+{
+    float top = d < 0.5 ? 0.5 : (d < 1. ? 1. : (d < 2. ? 2. : (d < 4. ? 4. : 8.)));
+    float spacing = top * (1. / 16777216.);
+    float increment = floor(stepLength / spacing + 0.5) * spacing;
+    // The first step that reaches top, the division's rounding put right.
+    float reach = ceil((top - d) / increment);
+    if(d + (reach - 1.) * increment >= top) reach -= 1.;
+    if(d + reach * increment < top) reach += 1.;
+    float steps = float(n);
+    if(steps < reach) return d + steps * increment;
+    float e = d + (reach - 1.) * increment;
+    e += stepLength;
+    float nextIncrement = floor(stepLength / (2. * spacing) + 0.5) * (2. * spacing);
+    return e + (steps - reach) * nextIncrement;
+}
+
 // Mosaic from 61.233 to 72.385 s: each pixel looks at its own place on the plane z = 0
 // from an eye circling above it and shows the lit cell sphere it meets, black between them.
 // The ray is marched at the points scene2's sphere tracing visits (steps of its distance,
-// at most 1e-3, up to 200 points): the cell's values are worked out once while the ray
-// stays in the cell, and runs of full-length steps are taken at once where no point of the
-// run can end the march: before the ray comes within a step of the cell's sphere, leaves
-// the cell or falls below the floor. Each skipped point is still stepped over one by one
-// (an addition each), so the points and their count are the ones the plain march visits.
+// at most 1e-3, up to 200 points), one cell after the other: the cell's values are worked
+// out once when the ray enters it. Runs of full-length steps are taken at once where no
+// point of the run can end the march: through the tiles of the table of height bounds that
+// the ray crosses above or below every sphere, and within a cell before the ray comes
+// within a step of the cell's sphere, leaves the cell or falls below the lowest point any
+// sphere reaches. A run's steps are added as one-by-one additions round them (afterSteps),
+// so the points are the plain march's.
 void drawMosaic(in vec2 us, inout vec3 col)
 {
-    float lscale = smoothstep(mosaicStart, mosaicStart + 1., iTime) * (1. - smoothstep(mosaicEnd - 1., mosaicEnd, iTime));
-    size = 0.005 * lscale;
-
-    nbeats = 25. / 29. + 40. / 29. * clamp((iTime - mosaicStart) / (mosaicEnd - mosaicStart), 0., 1.);
-    float q = nbeats - 30. / 29.;
-    iScale = smoothstep(-5. / 29., 0., q) * (1. - smoothstep(0., 35. / 29., q));
-
     // The window is tested directly as well, so that its end points draw
     // no mosaic however the smoothstep rounds there.
-    if(lscale > 0. && iTime > mosaicStart && iTime < mosaicEnd)
+    if(setMosaicTimeValues() && iTime > mosaicStart && iTime < mosaicEnd)
     {
         col = c.yyy;
         vec3 o = vec3(0.5 * cos(iTime), 0.5 * sin(iTime), 1.);
@@ -258,8 +443,8 @@ void drawMosaic(in vec2 us, inout vec3 col)
         float floorZ = -0.05 - 0.5 * size;
         float d = -(o.z - 0.05 - 0.5 * size) / dir.z;
         const float stepLength = 1.e-3;
-        // A run is cut a hundredth of a step short of each limit, so that rounding in the
-        // additions can only make it end early (one more point looked at), never late.
+        // A run is cut a hundredth of a step short of each limit, so that rounding can only
+        // make it end early (one more point looked at), never late.
         const float margin = 0.01;
         vec3 x;
         vec2 yi = c.yy;
@@ -267,69 +452,95 @@ void drawMosaic(in vec2 us, inout vec3 col)
         float s = 1.;
         bool hit = false;
 
-        // No sphere reaches above zTop: its centre lies at most 0.05 iScale above the
-        // plane and its radius is at most 4 size vn, where vn, half the distance to the
-        // nearest other control point, is below sqrt(5) / 2 (the point in the next square
-        // along x is nearer than that). The march takes full steps until it is below.
+        // No sphere reaches above zTop or below zBottom: its centre lies at most 0.05 iScale
+        // from the plane and its radius is at most 4 size vn, where vn, half the distance to
+        // the nearest other control point, is below sqrt(5) / 2 (the point in the next
+        // square along x is nearer than that). The march takes full steps until it is below
+        // zTop, and ends as a miss below zBottom (no point there comes within 1e-4 of a
+        // sphere) or below the floor.
         float zTop = 0.05 * iScale + 4.48 * size + stepLength;
+        float zBottom = -0.05 * iScale - 4.48 * size - 2.e-4;
+        float stopZ = max(floorZ, zBottom);
         float above = (zTop - (o.z + d * dir.z)) / (stepLength * dir.z);
         int i = int(clamp(floor(above - margin) + 1., 0., 200.));
-        for(int j = 0; j < 200; ++j)
-        {
-            if(j >= i) break;
-            d += stepLength;
-        }
+        d = afterSteps(d, i, stepLength);
+        bool done = i >= 200;
         for(int k = 0; k < 200; ++k)
         {
+            if(done) break;
+            // Tiles of the table the ray crosses above or below every sphere that can show
+            // there, in full steps.
+            for(int t = 0; t < 200; ++t)
+            {
+                x = o + d * dir;
+                float limit;
+                if(x.z < stopZ || !bandFreeUntil(x, o, dir, d, stepLength, limit)) break;
+                float run = min(float(200 - i), ceil((limit - d) / stepLength - margin));
+                run = min(run, floor((stopZ - x.z) / (stepLength * dir.z) - margin) + 1.);
+                int steps = max(int(run), 1);
+                d = afterSteps(d, steps, stepLength);
+                i += steps;
+                if(i >= 200) break;
+            }
             if(i >= 200) break;
             x = o + d * dir;
-            if(d >= dExit) mosaicCell(x, o, dir, d, yi, zc, radius, dExit);
-            s = cellDistance(x, yi, zc, radius);
-            if(s < 1.e-4)
+            mosaicCell(x, dir, d, yi, zc, radius, dExit);
+            // The points in this cell; the first is always looked at with its values.
+            for(int m = 0; m < 200; ++m)
             {
-                hit = true;
-                break;
+                if(m > 0 && d >= dExit) break;
+                x = o + d * dir;
+                s = cellDistance(x, yi, zc, radius);
+                if(s < 1.e-4)
+                {
+                    hit = true;
+                    done = true;
+                    break;
+                }
+                if(x.z < stopZ)
+                {
+                    done = true;
+                    break;
+                }
+                if(s < stepLength)
+                {
+                    d += s;
+                    ++i;
+                }
+                else
+                {
+                    // How many full steps from here before a point that may end the march.
+                    float run = float(200 - i);
+                    run = min(run, floor((stopZ - x.z) / (stepLength * dir.z) - margin) + 1.);
+                    run = min(run, ceil((dExit - d) / stepLength - margin));
+                    vec3 e = x - vec3(yi, zc);
+                    float bq = dot(e, dir);
+                    float near = radius + stepLength;
+                    float disc = bq * bq - (dot(e, e) - near * near);
+                    if(disc > 0.)
+                    {
+                        float entry = -bq - sqrt(disc);
+                        if(entry > 0.) run = min(run, ceil(entry / stepLength - margin));
+                    }
+                    int steps = max(int(run), 1);
+                    d = afterSteps(d, steps, stepLength);
+                    i += steps;
+                }
+                if(i >= 200)
+                {
+                    done = true;
+                    break;
+                }
             }
-            if(x.z < floorZ) break;
-            if(s < stepLength)
-            {
-                d += s;
-                ++i;
-                continue;
-            }
-
-            // How many full steps from here before a point that may end the march.
-            float run = float(200 - i);
-            run = min(run, floor((floorZ - x.z) / (stepLength * dir.z) - margin) + 1.);
-            run = min(run, ceil((dExit - d) / stepLength - margin));
-            vec3 e = x - vec3(yi, zc);
-            float bq = dot(e, dir);
-            float near = radius + stepLength;
-            float disc = bq * bq - (dot(e, e) - near * near);
-            if(disc > 0.)
-            {
-                float entry = -bq - sqrt(disc);
-                if(entry > 0.) run = min(run, ceil(entry / stepLength - margin));
-            }
-            int steps = max(int(run), 1);
-            for(int j = 0; j < 200; ++j)
-            {
-                if(j >= steps) break;
-                d += stepLength;
-            }
-            i += steps;
         }
         if(hit)
         {
             // Forward-difference normal of the mosaic solid; the step along z stays in
             // the cell. Where the solid is flat at the scale of the step there is no
             // gradient: face upwards instead of normalising a zero vector.
-            vec2 na;
             vec3 n;
-            scene2(x + 5.e-4 * c.xyy, na);
-            n.x = na.x;
-            scene2(x + 5.e-4 * c.yxy, na);
-            n.y = na.x;
+            n.x = sceneDistance(x + 5.e-4 * c.xyy);
+            n.y = sceneDistance(x + 5.e-4 * c.yxy);
             n.z = cellDistance(x + 5.e-4 * c.yyx, yi, zc, radius);
             n = n - s;
             n = dot(n, n) > 0. ? normalize(n) : c.yyx;
@@ -366,7 +577,77 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
     fragColor = vec4(clamp(col, 0., 1.), 1.);
 }
 
+// A 16-bit code as two bytes, the high one first.
+vec2 codeBytes(in float code)
+{
+    float high = floor(code / 256.);
+    return vec2(high, code - 256. * high);
+}
+
+// The texel of the table of height bounds at fragCoord (see boundsTile). A cell's sphere
+// reaches at most its radius above and below its centre; the radius is bounded from the
+// nearest of the 8 control points around the cell's own (half that distance is at least
+// the cell's vn). The cells scene2 may put at a point of the tile are those of the control
+// points of the squares from one before the tile's first to one after its last.
+void mosaicBoundsTexel(out vec4 fragColor, in vec2 fragCoord)
+{
+    vec4 bytes = c.yyyy;
+    if(setMosaicTimeValues())
+    {
+        vec2 t0 = floor(fragCoord) * boundsTile - boundsMargin;
+        vec2 first = floor(t0 / size - 0.01) - 1.;
+        vec2 count = floor((t0 + boundsTile) / size + 0.01) + 1. - first + 1.;
+        const int maxCount = 24;
+        if(max(count.x, count.y) <= float(maxCount))
+        {
+            float bottom = 1., top = -1.;
+            for(int i = 0; i < maxCount; ++i)
+            {
+                if(float(i) >= count.x) break;
+                for(int j = 0; j < maxCount; ++j)
+                {
+                    if(float(j) >= count.y) break;
+                    vec2 q = first + vec2(float(i), float(j)), h;
+                    hash22(q, h);
+                    vec2 p = q + h;
+                    vec2 y = floor(p);
+                    float nearest = 1.e4;
+                    for(int k = -1; k <= 1; ++k)
+                        for(int l = -1; l <= 1; ++l)
+                        {
+                            if(k == 0 && l == 0) continue;
+                            vec2 r = y + vec2(float(k), float(l)), g;
+                            hash22(r, g);
+                            vec2 dp = r + g;
+                            nearest = min(nearest, length(p - dp));
+                        }
+                    vec2 yi = p * size;
+                    float b = length(picture(yi)) / sqrt(3.);
+                    float radius = size * (0.5 * nearest) * mix(1., 4., b);
+                    float zc = cellCentreHeight(yi);
+                    bottom = min(bottom, zc - radius);
+                    top = max(top, zc + radius);
+                }
+            }
+            // Codes rounded outwards: the bottom's down, the top's depth down.
+            float steps = 65535. / (2. * boundsRange);
+            bytes.xy = codeBytes(clamp(floor((bottom + boundsRange) * steps), 0., 65535.));
+            bytes.zw = codeBytes(clamp(floor((boundsRange - top) * steps), 0., 65535.));
+        }
+    }
+    // A quarter step above each byte, so that the colour target's conversion gives the byte
+    // whether it rounds or truncates.
+    fragColor = (bytes + 0.25) / 255.;
+}
+
 void main()
 {
+#if POST_EMBLEM_AND_MOSAIC
+    if(iMosaicBoundsPass > 0.5)
+    {
+        mosaicBoundsTexel(gl_FragColor, gl_FragCoord.xy);
+        return;
+    }
+#endif
     mainImage(gl_FragColor, gl_FragCoord.xy);
 }
