@@ -14,12 +14,12 @@ namespace {
 
 // Seconds of one core per million pixels of a frame on llvmpipe (Mesa 22.3), the mean over
 // the whole production: for the passes (scene, post, HUD text) and for each resolve sample
-// (the HUD's resolve and the mosaic's colour taps). From a 200-frame sweep at 1280 x 720
-// with 36 samples on 8 quiet threads (345 ms a frame) scaled by the processor time of the
-// whole production's frames with the cheaper mosaic (0.87 of it, bench_pass_scan), and the
-// HUD at 1 and 36 samples. A rough figure: the scenes differ by a factor of four, and so
-// do machines.
-constexpr double kCoreSecondsPerMegapixel = 2.4;
+// (the HUD's resolve and the mosaic's colour taps). From the median frames of each stretch at
+// 1280 x 720 with 36 samples on 8 threads (bench_pass_scan: Leaf 155 ms, Vortex 209, the
+// mosaic 328, Fractal 162), weighted by the stretches' lengths: 194 ms a frame, 1.55 core
+// seconds, of which the HUD's 36 resolve samples take about 0.2. A rough figure: the scenes
+// differ by a factor of two, and so do machines.
+constexpr double kCoreSecondsPerMegapixel = 1.5;
 constexpr double kCoreSecondsPerMegapixelSample = 0.006;
 
 // The cores llvmpipe draws with: LP_NUM_THREADS when set, else every core.
