@@ -32,23 +32,9 @@ struct FramePipelineState {
 
 FramePipelineState state;
 
-// One RGBA8 target of the run's size: linear filtering, repeat wrap, colour attachment 0
-// as the draw buffer, no depth or stencil.
+// One RGBA8 target of the run's size: linear filtering, repeat wrap.
 OffscreenTarget createTarget() {
-  OffscreenTarget target = {0, 0};
-  glGenFramebuffers(1, &target.framebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-  glGenTextures(1, &target.texture);
-  glBindTexture(GL_TEXTURE_2D, target.texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, runSettings.width, runSettings.height, 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, nullptr);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
-  glDrawBuffer(GL_COLOR_ATTACHMENT0);
-  return target;
+  return createOffscreenTarget(runSettings.width, runSettings.height, GL_LINEAR, GL_REPEAT);
 }
 
 void setFloat(const ShaderProgram& program, Uniform uniform, float value) {
@@ -350,4 +336,20 @@ void drawHudPass(double t) {
   glBindTexture(GL_TEXTURE_2D, textDataTexture());
   drawHudPieces(t, runSettings.width, runSettings.height, static_cast<float>(runSettings.fsaaSamples));
   glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+OffscreenTarget createOffscreenTarget(int width, int height, GLint filter, GLint wrap) {
+  OffscreenTarget target = {0, 0};
+  glGenFramebuffers(1, &target.framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+  glGenTextures(1, &target.texture);
+  glBindTexture(GL_TEXTURE_2D, target.texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
+  glDrawBuffer(GL_COLOR_ATTACHMENT0);
+  return target;
 }

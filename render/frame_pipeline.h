@@ -10,11 +10,16 @@
 
 #include "gl/gl_api.h"
 
-// An offscreen RGBA8 colour target of the run's size.
+// An offscreen RGBA8 colour target (the scene and post targets are of the run's size).
 struct OffscreenTarget {
   GLuint framebuffer;
   GLuint texture;
 };
+
+// A new RGBA8 target of `width` x `height` with the texture's filter and wrap, colour
+// attachment 0 as the draw buffer, no depth or stencil; its framebuffer left bound and its
+// texture bound to the active texture unit.
+OffscreenTarget createOffscreenTarget(int width, int height, GLint filter, GLint wrap);
 
 // Creates the scene target and the post target (same size and format) and the mosaic's
 // table of height bounds. Leaves the scene target's framebuffer bound and its texture bound

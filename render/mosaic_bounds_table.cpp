@@ -32,18 +32,7 @@ TableSize mosaicBoundsTableSize(int width, int height) {
 
 OffscreenTarget createMosaicBoundsTarget(int width, int height) {
   const TableSize size = mosaicBoundsTableSize(width, height);
-  OffscreenTarget target = {0, 0};
-  glGenFramebuffers(1, &target.framebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-  glGenTextures(1, &target.texture);
-  glBindTexture(GL_TEXTURE_2D, target.texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.columns, size.rows, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
-  glDrawBuffer(GL_COLOR_ATTACHMENT0);
+  const OffscreenTarget target = createOffscreenTarget(size.columns, size.rows, GL_NEAREST, GL_CLAMP_TO_EDGE);
   clearToWholeRange();
   return target;
 }
