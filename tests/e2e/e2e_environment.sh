@@ -132,6 +132,7 @@ shot_until_changed_from() {
 # Xvfb with one screen of SCREEN (WxHxDEPTH), answering xdpyinfo; sets DISPLAY.
 start_display() {
   local screen=$1 attempt i
+  display_screen=$screen
   command -v xdpyinfo >/dev/null || skip "xdpyinfo is not installed (x11-utils)"
   for attempt in 1 2 3; do
     # Xvfb picks a free display number itself and writes it to fd 3.

@@ -71,7 +71,23 @@ wait_for_launcher() {
       note "launcher window $launcher"
       return
     fi
-    demo_alive || fail "the process ended before its launcher appeared (see $out/demo.log)"
+    if ! demo_alive; then
+      # With many runs' servers starting and ending side by side, a display that answered
+      # once has been seen to take no client a moment later; the production then says at
+      # once that there is no display. Such a display is replaced, once, and the production
+      # started again on the new one.
+      if [ -z "${display_replaced:-}" ] && [ -n "${display_screen:-}" ] && [ -n "$xvfb_pid" ] &&
+        grep -q "no graphical display is available" "$out/demo.log"; then
+        display_replaced=yes
+        note "the production found no display at $DISPLAY; starting a new display and the production again"
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+        start_display "$display_screen"
+        start_demo
+        continue
+      fi
+      fail "the process ended before its launcher appeared (see $out/demo.log)"
+    fi
     sleep 0.2
   done
   fail "the launcher window did not appear"
