@@ -48,6 +48,9 @@ void drumVoice(int drum, float vel, float Bprog, float L, float _t, float _t2,
     drumL = 1e-9 * vel * Bprog;
     drumR = drumL;
 }
+void synthTrackPrologue(int syn)
+{
+}
 )glsl";
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
