@@ -1,5 +1,6 @@
 #include "audio/sound_renderer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,8 +43,9 @@ struct SynthPass {
 struct SoundRendererState {
   GLuint songDataTexture = 0;  // the SongData word list as a 39 x 39 RGBA8 texture
   GLuint soundTarget = 0;      // framebuffer of the block's target texture
-  GLuint noteListTexture = 0;  // the block's note lists (RGBA32F), rebuilt for every block
-  int noteListBlock = -1;      // the block whose note lists the texture holds
+  GLuint noteListTexture = 0;  // the span's note lists (RGBA32F), rebuilt for every span
+  int noteListFirst = -1;      // the first block and the blocks of the span they are of
+  int noteListCount = 0;
   // A split synthesizer draws its synth tracks' sums into the sum target (RG32F, the shape of
   // the sound target), then its drum tracks and mix into the sound target; a whole one only
   // the latter, with no first pass.
@@ -52,6 +54,7 @@ struct SoundRendererState {
   GLuint sumTarget = 0;
   GLuint sumTexture = 0;
   SoundBlockShape shape;         // of the run's block size, from set-up on
+  int blocksPerDraw = 1;         // blocks the targets hold one above the other
   uint16_t* samples = nullptr;  // the SampleBuffer; lives until the process ends
 };
 
@@ -62,7 +65,50 @@ constexpr int kSongDataUnit = 0;
 constexpr int kNoteListUnit = 1;
 constexpr int kSynthSumUnit = 2;
 
-// The block's note lists into `texture`, bound on texture unit 1.
+// Frames one draw should cover at least: small blocks are drawn several at a time, one
+// above the other in a taller target, so that every draw gives the rasterizer's threads
+// as many tiles as one block of side 512 does (a draw of a few tiles leaves them idle
+// while it waits for its slowest tile, and every block read back waits for its draw).
+constexpr int32_t kFramesPerDraw = 512 * 512;
+
+// Rows a target may have.
+constexpr int32_t kMostTargetRows = 4096;
+
+// Blocks of `shape` drawn at once. A block's note lists are rows per band of target rows,
+// so blocks stack only where a block's rows are whole bands.
+int blocksPerDrawOf(const SoundBlockShape& shape) {
+  if (shape.rows <= 0 || shape.rows % kNoteListBandRows != 0) return 1;
+  return std::max(1, std::min(kFramesPerDraw / shape.frames, kMostTargetRows / shape.rows));
+}
+
+// The note lists of blocks first .. first + count - 1 one above the other: a block's rows
+// start at its first target row's band, each row as wide as the widest (the columns past a
+// row's own lists are zeros, which no header points to).
+NoteListTexture spanNoteLists(const SoundBlockShape& shape, int first, int count) {
+  if (count == 1) return buildBlockNoteLists(shape, first);
+  std::vector<NoteListTexture> blocks;
+  int width = 0;
+  for (int b = first; b < first + count; ++b) {
+    blocks.push_back(buildBlockNoteLists(shape, b));
+    width = std::max(width, blocks.back().width);
+  }
+  const int rowsPerBlock = shape.rows / kNoteListBandRows;
+  NoteListTexture span;
+  span.width = width;
+  span.height = rowsPerBlock * count;
+  span.texels.assign(static_cast<size_t>(span.width) * span.height * 4, 0.f);
+  for (int k = 0; k < count; ++k) {
+    const NoteListTexture& lists = blocks[static_cast<size_t>(k)];
+    for (int row = 0; row < lists.height && row < rowsPerBlock; ++row) {
+      const float* from = lists.texels.data() + static_cast<size_t>(row) * lists.width * 4;
+      float* to = span.texels.data() + (static_cast<size_t>(k) * rowsPerBlock + row) * span.width * 4;
+      std::copy(from, from + static_cast<size_t>(lists.width) * 4, to);
+    }
+  }
+  return span;
+}
+
+// The span's note lists into `texture`, bound on texture unit 1.
 void uploadNoteLists(GLuint texture, const NoteListTexture& lists) {
   glActiveTexture(GL_TEXTURE0 + kNoteListUnit);
   glBindTexture(GL_TEXTURE_2D, texture);
@@ -73,13 +119,13 @@ void uploadNoteLists(GLuint texture, const NoteListTexture& lists) {
 
 // The float target a split synthesizer's first part draws its sums into, of the sound
 // target's size, bound; its texture in `texture`.
-GLuint createSumTarget(const SoundBlockShape& shape, GLuint* texture) {
+GLuint createSumTarget(const SoundBlockShape& shape, int blocks, GLuint* texture) {
   GLuint framebuffer = 0;
   glGenFramebuffers(1, &framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glGenTextures(1, texture);
   glBindTexture(GL_TEXTURE_2D, *texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RG32F, shape.width, shape.rows, 0, GL_RG, GL_FLOAT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RG32F, shape.width, shape.rows * blocks, 0, GL_RG, GL_FLOAT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -88,8 +134,9 @@ GLuint createSumTarget(const SoundBlockShape& shape, GLuint* texture) {
   return framebuffer;
 }
 
-// The square target one block is drawn into (a wider strip for small blocks), bound.
-GLuint createSoundTarget(const SoundBlockShape& shape) {
+// The target `blocks` blocks are drawn into, one above the other (each a square, or a
+// wider strip for small blocks), bound.
+GLuint createSoundTarget(const SoundBlockShape& shape, int blocks) {
   GLuint framebuffer = 0;
   glGenFramebuffers(1, &framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -98,7 +145,7 @@ GLuint createSoundTarget(const SoundBlockShape& shape) {
   GLuint targetTexture = 0;
   glGenTextures(1, &targetTexture);
   glBindTexture(GL_TEXTURE_2D, targetTexture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, shape.width, shape.rows, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, shape.width, shape.rows * blocks, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
@@ -130,17 +177,22 @@ SynthPass synthPassOf(GLuint program) {
   return pass;
 }
 
-// One program of the synthesizer drawn over rows firstRow .. firstRow + rowCount - 1 of
-// block `block` into `target`, its inputs bound: the song, the block's note lists (uploaded
-// by the caller) and, for a second part, the first part's sums.
-void drawSynthPass(const SynthPass& pass, GLuint target, int block, int firstRow, int rowCount) {
+// One program of the synthesizer drawn over rows firstRow .. firstRow + rowCount - 1 of the
+// span of `count` blocks from `first` into `target`, its inputs bound: the song, the span's
+// note lists (uploaded by the caller) and, for a second part, the first part's sums.
+// The pixel n rows of the span up stands for the frame n rows after the span's first, and
+// its time is worked out from the first block's first frame: the sums of whole and half
+// numbers below 2^23 that give it are exact, so a block drawn in a span has the time, and
+// the words, it has drawn alone.
+void drawSynthPass(const SynthPass& pass, GLuint target, int first, int count, int firstRow, int rowCount) {
   const SoundBlockShape& shape = state.shape;
   const SynthUniforms& u = pass.uniforms;
+  const int spanRows = shape.rows * count;
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glUseProgram(pass.program);
-  glViewport(0, 0, shape.width, shape.rows);
+  glViewport(0, 0, shape.width, spanRows);
   glUniform1f(u.sampleRate, static_cast<float>(kSoundSampleRate));
-  glUniform1f(u.blockOffset, static_cast<float>(shape.firstFrameOf(block)));
+  glUniform1f(u.blockOffset, static_cast<float>(shape.firstFrameOf(first)));
   glUniform1f(u.texSize, static_cast<float>(shape.side));
   glUniform1f(u.targetWidth, static_cast<float>(shape.width));
   glUniform1i(u.sequence, kSongDataUnit);
@@ -159,7 +211,7 @@ void drawSynthPass(const SynthPass& pass, GLuint target, int block, int firstRow
   }
   // Every pixel is a function of its own position, so rows drawn apart give the words a
   // whole block gives.
-  const bool band = firstRow > 0 || rowCount < shape.rows;
+  const bool band = firstRow > 0 || rowCount < spanRows;
   if (band) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, firstRow, shape.width, rowCount);
@@ -180,14 +232,16 @@ void setUpWithPasses(GLuint synthTracks, GLuint mix) {
   // The song, two words per texel.
   state.songDataTexture = uploadPackedWordTexture(songDataWords, song::kTextureWidth, song::kTextureHeight);
   state.shape = soundBlockShapeOf(runSettings);
-  state.soundTarget = createSoundTarget(state.shape);
-  if (synthTracks != 0) state.sumTarget = createSumTarget(state.shape, &state.sumTexture);
+  state.blocksPerDraw = blocksPerDrawOf(state.shape);
+  state.soundTarget = createSoundTarget(state.shape, state.blocksPerDraw);
+  if (synthTracks != 0) state.sumTarget = createSumTarget(state.shape, state.blocksPerDraw, &state.sumTexture);
   allocateBlocks();
   state.synthTracks = synthTracks != 0 ? synthPassOf(synthTracks) : SynthPass();
   state.mix = synthPassOf(mix);
   glUseProgram(mix);
   if (state.noteListTexture == 0) glGenTextures(1, &state.noteListTexture);
-  state.noteListBlock = -1;
+  state.noteListFirst = -1;
+  state.noteListCount = 0;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   addWidenedProgress(0.025);
 }
@@ -235,37 +289,57 @@ void setUpSoundRendererWithProgram(GLuint synthProgram) { setUpWithPasses(0, syn
 
 void setUpSoundRendererWithParts(GLuint synthTracks, GLuint drumsAndMix) { setUpWithPasses(synthTracks, drumsAndMix); }
 
-void drawSoundBlockRows(int block, int firstRow, int rowCount) {
+int soundBlocksPerDraw() { return state.blocksPerDraw; }
+
+void drawSoundBlocksRows(int firstBlock, int blockCount, int firstRow, int rowCount) {
   if (runSettings.mute != 0) return;  // muted blocks stay silent without being drawn
-  // The block's note lists once, with its first rows drawn.
+  // The span's note lists once, with its first rows drawn.
   const bool readsNoteLists = state.mix.uniforms.noteList >= 0 || state.synthTracks.uniforms.noteList >= 0;
-  if (readsNoteLists && state.noteListBlock != block) {
-    uploadNoteLists(state.noteListTexture, buildBlockNoteLists(state.shape, block));
-    state.noteListBlock = block;
+  if (readsNoteLists && (state.noteListFirst != firstBlock || state.noteListCount != blockCount)) {
+    uploadNoteLists(state.noteListTexture, spanNoteLists(state.shape, firstBlock, blockCount));
+    state.noteListFirst = firstBlock;
+    state.noteListCount = blockCount;
   }
-  if (state.synthTracks.program != 0) drawSynthPass(state.synthTracks, state.sumTarget, block, firstRow, rowCount);
-  drawSynthPass(state.mix, state.soundTarget, block, firstRow, rowCount);
+  if (state.synthTracks.program != 0) {
+    drawSynthPass(state.synthTracks, state.sumTarget, firstBlock, blockCount, firstRow, rowCount);
+  }
+  drawSynthPass(state.mix, state.soundTarget, firstBlock, blockCount, firstRow, rowCount);
 }
 
-void finishSoundBlock(int block) {
+void finishSoundBlocks(int firstBlock, int blockCount) {
   const SoundBlockShape& shape = state.shape;
-  uint16_t* blockWords = state.samples + static_cast<size_t>(shape.firstFrameOf(block)) * kSoundChannelCount;
-  const size_t wordCount = static_cast<size_t>(shape.frames) * kSoundChannelCount;
+  // Only the blocks inside the buffer that the target holds are read back.
+  if (firstBlock < 0 || firstBlock >= shape.count) return;
+  blockCount = std::min({blockCount, shape.count - firstBlock, state.blocksPerDraw});
+  if (blockCount <= 0) return;
+  uint16_t* blockWords = state.samples + static_cast<size_t>(shape.firstFrameOf(firstBlock)) * kSoundChannelCount;
+  const size_t wordCount = static_cast<size_t>(shape.frames) * blockCount * kSoundChannelCount;
   if (runSettings.mute != 0) {
     convertSynthWords(blockWords, wordCount, true);
   } else {
+    // The span's rows in order are its blocks' frames in order.
     glBindFramebuffer(GL_FRAMEBUFFER, state.soundTarget);
-    glReadPixels(0, 0, shape.width, shape.rows, GL_RGBA, GL_UNSIGNED_BYTE, blockWords);
+    glReadPixels(0, 0, shape.width, shape.rows * blockCount, GL_RGBA, GL_UNSIGNED_BYTE, blockWords);
     glFlush();
     convertSynthWords(blockWords, wordCount, false);
   }
-  addWidenedProgress(0.5 / shape.count);
+  addWidenedProgress(0.5 * blockCount / shape.count);
 }
 
-void renderSoundBlock(int block) {
-  drawSoundBlockRows(block, 0, state.shape.rows);
-  finishSoundBlock(block);
+void renderSoundBlocks(int firstBlock, int blockCount) {
+  const int end = std::min(firstBlock + blockCount, state.shape.count);
+  for (int first = std::max(firstBlock, 0); first < end; first += state.blocksPerDraw) {
+    const int count = std::min(state.blocksPerDraw, end - first);
+    drawSoundBlocksRows(first, count, 0, state.shape.rows * count);
+    finishSoundBlocks(first, count);
+  }
 }
+
+void drawSoundBlockRows(int block, int firstRow, int rowCount) { drawSoundBlocksRows(block, 1, firstRow, rowCount); }
+
+void finishSoundBlock(int block) { finishSoundBlocks(block, 1); }
+
+void renderSoundBlock(int block) { renderSoundBlocks(block, 1); }
 
 std::vector<int16_t> synthesizeBlockAside(int block) {
   const SoundBlockShape& shape = state.shape;
@@ -288,19 +362,19 @@ void warmUpSynthesizerHere(GLuint synthProgram, SynthesizerPart part) {
   const SoundBlockShape shape = soundBlockShapeOf(runSettings);
   // Framebuffers are not shared between contexts, and the renderer may not be set up yet:
   // the target and the textures are this context's own, of the formats and sizes the
-  // renderer's first block has (the driver's code depends on whether each side of a
+  // renderer's first span of blocks has (the driver's code depends on whether each side of a
   // texture is a power of two too).
   GLuint sums = 0;
   if (part == SynthesizerPart::DrumsAndMix) {
-    createSumTarget(shape, &sums);  // the first part's sums, read on their unit
+    createSumTarget(shape, blocksPerDrawOf(shape), &sums);  // the first part's sums, read on their unit
     glActiveTexture(GL_TEXTURE0 + kSynthSumUnit);
     glBindTexture(GL_TEXTURE_2D, sums);
     glActiveTexture(GL_TEXTURE0);
   }
   if (part == SynthesizerPart::SynthTracks) {
-    createSumTarget(shape, &sums);  // bound: the draw goes there
+    createSumTarget(shape, blocksPerDrawOf(shape), &sums);  // bound: the draw goes there
   } else {
-    createSoundTarget(shape);
+    createSoundTarget(shape, blocksPerDrawOf(shape));
   }
   glActiveTexture(GL_TEXTURE0 + kSongDataUnit);
   uploadPackedWordTexture(songDataWords, song::kTextureWidth, song::kTextureHeight);
@@ -310,7 +384,7 @@ void warmUpSynthesizerHere(GLuint synthProgram, SynthesizerPart part) {
   if (noteList >= 0) {
     GLuint noteLists = 0;
     glGenTextures(1, &noteLists);
-    uploadNoteLists(noteLists, buildBlockNoteLists(shape, 0));
+    uploadNoteLists(noteLists, spanNoteLists(shape, 0, blocksPerDrawOf(shape)));
     glUniform1i(noteList, kNoteListUnit);
   }
   const GLint synthSum = glGetUniformLocation(synthProgram, "iSynthSum");

@@ -45,11 +45,25 @@ void setUpSoundRendererWithParts(GLuint synthTracks, GLuint drumsAndMix);
 // nothing is drawn: the block's frames are set to silence and the progress still rises.
 void renderSoundBlock(int block);
 
-// renderSoundBlock in two halves, so that a block can be drawn in bands of rows with other
-// work between them: draws rows firstRow .. firstRow + rowCount - 1 of the SoundTarget
-// (a scissor over it; nothing when muted), then, once every row is drawn,
-// finishSoundBlock reads the block back, converts it and adds its progress. The words are
-// the same as from one draw of the whole block.
+// The same for blocks firstBlock .. firstBlock + blockCount - 1 (those of them inside the
+// buffer), drawn soundBlocksPerDraw() at a time; every block's words are those it has
+// rendered alone.
+void renderSoundBlocks(int firstBlock, int blockCount);
+
+// Blocks drawn at once: small blocks are drawn as a span of blocks one above the other in
+// a taller target, which keeps the rasterizer's threads busy. 1 before set-up.
+int soundBlocksPerDraw();
+
+// renderSoundBlocks in two halves, for a span of 1 .. soundBlocksPerDraw() blocks, so that
+// it can be drawn in bands of rows with other work between them: draws rows firstRow ..
+// firstRow + rowCount - 1 of the span (its blockCount * soundBlockShape().rows rows, the
+// first block's at the bottom; a scissor over them; nothing when muted), then, once every
+// row is drawn, finishSoundBlocks reads the span back, converts it and adds its progress.
+// The words are the same as from one draw of each block.
+void drawSoundBlocksRows(int firstBlock, int blockCount, int firstRow, int rowCount);
+void finishSoundBlocks(int firstBlock, int blockCount);
+
+// The two halves for one block.
 void drawSoundBlockRows(int block, int firstRow, int rowCount);
 void finishSoundBlock(int block);
 

@@ -101,7 +101,7 @@ void renderSoundtrack(benchmark::State& state, Synthesizer synthesizer) {
     const double setup = secondsSince(start);
     start = std::chrono::steady_clock::now();
     const double cpuStart = processCpuSeconds();
-    for (int b = 0; b < soundBlockCount(); ++b) renderSoundBlock(b);
+    renderSoundBlocks(0, soundBlockCount());
     const double song = secondsSince(start);
     state.counters["cpu_s"] = processCpuSeconds() - cpuStart;
     state.SetIterationTime(song);

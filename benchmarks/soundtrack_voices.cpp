@@ -120,7 +120,7 @@ double renderWholeSong(benchmark::State& state, const std::string& source) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = processCpuSeconds();
-    for (int b = 0; b < soundBlockCount(); ++b) renderSoundBlock(b);
+    renderSoundBlocks(0, soundBlockCount());
     cpuSeconds = processCpuSeconds() - cpuStart;
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(seconds);

@@ -62,14 +62,15 @@ int nextBandRows(int rows, double seconds, double bandSeconds, int side) {
   return std::clamp(whole, std::min(kBandRowStep, side), side);
 }
 
-// One sound block drawn in bands of rows; after each band but the last the loading screen
-// shows `shownPart` of the block's share in proportion to the rows drawn and the window's
-// events are read. The block's words and its progress step are those of renderSoundBlock.
-void renderSoundBlockInBands(int block, double shownPart) {
+// A span of `count` sound blocks from `first` (as many as one draw holds) drawn in bands of
+// rows; after each band but the last the loading screen shows `shownPart` of the span's
+// share in proportion to the rows drawn and the window's events are read. The blocks' words
+// and their progress step are those of renderSoundBlocks.
+void renderSoundSpanInBands(int first, int count, double shownPart) {
   const SoundBlockShape& shape = soundBlockShape();
-  const int side = shape.rows;
+  const int side = shape.rows * count;
   if (runSettings.mute != 0 || side <= 0) {
-    renderSoundBlock(block);  // nothing to draw
+    renderSoundBlocks(first, count);  // nothing to draw
     return;
   }
   // A first band of some 16384 pixels: one 128 x 128 block, or a few rows of a larger one.
@@ -79,28 +80,28 @@ void renderSoundBlockInBands(int block, double shownPart) {
   const int learnt = bandRows == 0 ? 16384 / shape.width : bandRows / 2;
   bandRows = std::clamp(learnt / kBandRowStep * kBandRowStep, std::min(kBandRowStep, side), side);
   const double before = loadProgress();
-  const double share = 0.5 / shape.count;
+  const double share = 0.5 * count / shape.count;
   using Clock = std::chrono::steady_clock;
   auto secondsSince = [](Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
   };
-  for (int first = 0; first < side;) {
-    const int rows = std::min(bandRows, side - first);
+  for (int row = 0; row < side;) {
+    const int rows = std::min(bandRows, side - row);
     const auto start = Clock::now();
-    drawSoundBlockRows(block, first, rows);
+    drawSoundBlocksRows(first, count, row, rows);
     glFinish();
     const double seconds = secondsSince(start);
-    first += rows;
+    row += rows;
     double screenSeconds = 0.0;
-    if (first < side) {
+    if (row < side) {
       const auto screenStart = Clock::now();
-      drawLoadingScreenShowing(static_cast<float>(before + shownPart * share * first / side));
+      drawLoadingScreenShowing(static_cast<float>(before + shownPart * share * row / side));
       glFinish();  // the screen's own cost, not left to be counted in the next band
       screenSeconds = secondsSince(screenStart);
     }
     bandRows = nextBandRows(rows, seconds, std::max(kBandSeconds, kBandsPerScreenCost * screenSeconds), side);
   }
-  finishSoundBlock(block);
+  finishSoundBlocks(first, count);
 }
 
 // While a worker builds machine code the loading screen goes on being shown and the
@@ -184,8 +185,8 @@ void runLoaderWithSynthSources(const SynthesizerSources& synth) {
   phaseTimes.synthesizerCompileAndLink = lap(phaseStart);
   const int blocks = soundBlockCount();
   const int warmUps = warmUpStepCount();
-  // The last block's share of the progress is shown over that block and the warm-up after
-  // it, half each, so that the star's colour goes on sweeping until the sound starts (the
+  // The last span of blocks' share of the progress is shown over that span and the warm-up
+  // after it, half each, so that the star's colour goes on sweeping until the sound starts (the
   // warm-up takes seconds on software GL). The stored progress steps as before; the last
   // screen shows it.
   double lastBlockStart = loadProgress();
@@ -201,10 +202,11 @@ void runLoaderWithSynthSources(const SynthesizerSources& synth) {
     drawLoadingScreenShowing(sharedPart(stepsDone));
   };
   bandRows = 0;
-  for (int block = 0; block < blocks; ++block) {
-    const bool last = block == blocks - 1;
+  for (int block = 0; block < blocks; block += soundBlocksPerDraw()) {
+    const int count = std::min(soundBlocksPerDraw(), blocks - block);
+    const bool last = block + count == blocks;
     if (last) lastBlockStart = loadProgress();
-    renderSoundBlockInBands(block, last && warmUps > 0 ? 0.5 : 1.0);
+    renderSoundSpanInBands(block, count, last && warmUps > 0 ? 0.5 : 1.0);
     if (last) {
       showSharedPart(0);
     } else {

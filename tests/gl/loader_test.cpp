@@ -120,7 +120,9 @@ std::vector<ScreenRecord> stepScreens() {
 }
 
 // The progress the loading screens should show, in the precision of each step.
-std::vector<float> expectedProgress(int blocks) {
+// The step screens' progress with `blocks` sound blocks drawn `perDraw` at a time (one step
+// a span).
+std::vector<float> expectedProgress(int blocks, int perDraw = 1) {
   std::vector<float> values;
   float p = 0.0f;
   values.push_back(p);
@@ -132,8 +134,9 @@ std::vector<float> expectedProgress(int blocks) {
   values.push_back(p);
   p = static_cast<float>(static_cast<double>(p) + 0.025);
   values.push_back(p);
-  for (int b = 0; b < blocks; ++b) {
-    p = static_cast<float>(0.5 / blocks + static_cast<double>(p));
+  for (int b = 0; b < blocks; b += perDraw) {
+    const int count = std::min(perDraw, blocks - b);
+    p = static_cast<float>(0.5 * count / blocks + static_cast<double>(p));
     values.push_back(p);
   }
   return values;
@@ -225,26 +228,31 @@ TEST_F(Loader, ScreensFollowTheStepsInOrderAtTheDefaultBlockSize) {
 }
 
 TEST_F(Loader, LargestBlocksAdvanceByATenthEachAndSmallestInManySteps) {
+  // The smallest blocks are drawn sixteen at a time: a step for each span, the last one of
+  // the 14 blocks left.
   struct Case {
     int option;
     int blocks;
+    int perDraw;
+    int steps;
     double last;  // printed to seven digits
     double step;
   };
-  for (const Case& c : {Case{3, 5, 0.7500001, 0.1}, Case{0, 270, 0.7500013, 0.5 / 270}}) {
+  for (const Case& c : {Case{3, 5, 1, 5, 0.7500001, 0.1}, Case{0, 270, 16, 17, 0.75, 8.0 / 270}}) {
     SCOPED_TRACE(c.blocks);
     TearDown();
     SetUp();
     chooseBlockSize(c.option);
     runLoaderWithSynthSource(kQuickSynth);
+    EXPECT_EQ(soundBlocksPerDraw(), c.perDraw);
     screens = stepScreens();
-    ASSERT_EQ(screens.size(), static_cast<size_t>(39 + c.blocks));
-    const std::vector<float> expected = expectedProgress(c.blocks);
+    ASSERT_EQ(screens.size(), static_cast<size_t>(39 + c.steps));
+    const std::vector<float> expected = expectedProgress(c.blocks, c.perDraw);
     for (size_t i = 0; i < screens.size(); ++i) {
       EXPECT_EQ(screens[i].progress, expected[i]) << "screen " << i;
     }
-    EXPECT_NEAR(screens.back().progress, c.last, 5e-8);
-    for (size_t i = 39; i < screens.size(); ++i) {
+    EXPECT_NEAR(screens.back().progress, c.last, 5e-7);
+    for (size_t i = 39; i + 1 < screens.size(); ++i) {
       EXPECT_NEAR(screens[i].progress - screens[i - 1].progress, c.step, 1e-6) << i;
     }
   }
@@ -264,13 +272,18 @@ const char* const kRowAndBlockSynth = R"(#version 130
 uniform float iSampleRate;
 uniform float iBlockOffset;
 uniform float iTexSize;
+uniform float iTargetWidth;
 uniform sampler2D iSequence;
 uniform float iSequenceWidth;
 vec2 bytesOf(float word) { return vec2(mod(word, 256.), floor(word / 256.)) / 255.; }
 void main()
 {
-    float row = floor(gl_FragCoord.y);
-    float block = floor(iBlockOffset / (iTexSize * iTexSize) + .5);
+    // The frame this pixel stands for (a span of blocks may be drawn at once), its block
+    // and its row in the square block.
+    float frames = iTexSize * iTexSize;
+    float frame = iBlockOffset + floor(gl_FragCoord.y) * iTargetWidth + floor(gl_FragCoord.x);
+    float block = floor(frame / frames);
+    float row = floor((frame - block * frames) / iTexSize);
     gl_FragColor = vec4(bytesOf(row), bytesOf(block));
 }
 )";
@@ -342,9 +355,13 @@ struct LoadedRun {
 const char* const kRowAndBlockSums = R"(#version 130
 uniform float iBlockOffset;
 uniform float iTexSize;
+uniform float iTargetWidth;
 void main()
 {
-    gl_FragColor = vec4(floor(gl_FragCoord.y), floor(iBlockOffset / (iTexSize * iTexSize) + .5), 0., 0.);
+    float frames = iTexSize * iTexSize;
+    float frame = iBlockOffset + floor(gl_FragCoord.y) * iTargetWidth + floor(gl_FragCoord.x);
+    float block = floor(frame / frames);
+    gl_FragColor = vec4(floor((frame - block * frames) / iTexSize), block, 0., 0.);
 }
 )";
 const char* const kRowAndBlockFromSums = R"(#version 130

@@ -117,14 +117,47 @@ TEST_F(SynthGoldenBlocks, TheTwoPartsGiveTheWholeSynthesizersWords) {
   setUpSoundRendererWithParts(synthTracks, drumsAndMix);
   for (size_t i = 0; i < std::size(kGoldenBlocks); ++i) {
     const int block = kGoldenBlocks[i];
-    // In two bands, as the loader draws them.
-    drawSoundBlockRows(block, 0, 8);
-    drawSoundBlockRows(block, 8, soundBlockShape().rows - 8);
-    finishSoundBlock(block);
+    // In two bands, as the loader draws them; the second block as a span of three around it,
+    // banded across the first block's edge.
+    if (i == 1) {
+      const int spanRows = 3 * soundBlockShape().rows;
+      drawSoundBlocksRows(block - 1, 3, 0, 24);
+      drawSoundBlocksRows(block - 1, 3, 24, spanRows - 24);
+      finishSoundBlocks(block - 1, 3);
+    } else {
+      drawSoundBlockRows(block, 0, 8);
+      drawSoundBlockRows(block, 8, soundBlockShape().rows - 8);
+      finishSoundBlock(block);
+    }
     const int16_t* words = sampleBuffer() + static_cast<size_t>(block) * kBlockWords;
     const PcmDifference difference = comparePcm(words, whole.data() + i * kBlockWords, kBlockWords);
     EXPECT_EQ(difference.compared, kBlockWords) << "block " << block;
     EXPECT_EQ(difference.differing, 0u) << "block " << block << ": " << describePcmDifference(difference);
+  }
+}
+
+TEST_F(SynthGoldenBlocks, BlocksDrawnAsASpanGiveTheWordsEachGivesAlone) {
+  // Small blocks are drawn several at once, one above the other: each block's time and note
+  // lists must be those it has alone, wherever it sits in the span (first, inside, last, in a
+  // full span and in a shorter one).
+  setUpSoundRenderer();
+  const int perDraw = soundBlocksPerDraw();
+  ASSERT_GT(perDraw, 2) << "blocks of side 128 are drawn several at a time";
+  struct Span {
+    int first, count;
+  };
+  const Span spans[] = {{36, 4}, {56, 4}, {114, 2}, {191 - perDraw, perDraw}};
+  std::vector<std::vector<int16_t>> alone;
+  for (int block : kGoldenBlocks) {
+    renderSoundBlock(block);
+    const int16_t* words = sampleBuffer() + static_cast<size_t>(block) * kBlockWords;
+    alone.emplace_back(words, words + kBlockWords);
+  }
+  for (const Span& span : spans) renderSoundBlocks(span.first, span.count);
+  for (size_t i = 0; i < std::size(kGoldenBlocks); ++i) {
+    const int16_t* words = sampleBuffer() + static_cast<size_t>(kGoldenBlocks[i]) * kBlockWords;
+    const PcmDifference difference = comparePcm(words, alone[i].data(), kBlockWords);
+    EXPECT_EQ(difference.differing, 0u) << "block " << kGoldenBlocks[i] << ": " << describePcmDifference(difference);
   }
 }
 

@@ -126,9 +126,11 @@ int runSoundtrackCommand(int argc, char** argv) {
   const int32_t blocks = (frames + shape.frames - 1) / shape.frames;
   ProgressLine progress("soundtrack", blocks, "blocks");
   int32_t done = 0;
-  for (; done < blocks && !stopRequested(); ++done) {
-    renderSoundBlock(firstBlock + done);
-    progress.update(done + 1);
+  while (done < blocks && !stopRequested()) {
+    const int32_t count = std::min(soundBlocksPerDraw(), blocks - done);
+    renderSoundBlocks(firstBlock + done, count);
+    done += count;
+    progress.update(done);
   }
   progress.finish(done == blocks);
   // The written (and compared) words: from the first rendered block's first frame on.

@@ -152,9 +152,11 @@ bool synthesizeSpan(const CaptureSpan& span, int blockSide) {
   const int last = blocks.last;
   ProgressLine progress("soundtrack", last - first + 1, "blocks");
   int done = 0;
-  for (int b = first; b <= last && !stopRequested(); ++b) {
-    renderSoundBlock(b);
-    progress.update(++done);
+  for (int b = first; b <= last && !stopRequested(); b += soundBlocksPerDraw()) {
+    const int count = std::min(soundBlocksPerDraw(), last - b + 1);
+    renderSoundBlocks(b, count);
+    done += count;
+    progress.update(done);
   }
   progress.finish(done == last - first + 1);
   return !stopRequested();

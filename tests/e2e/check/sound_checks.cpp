@@ -42,7 +42,8 @@ int soundtrackCommand(const Options& options) {
   const int32_t first = clampedStartFrame(*from, total);
   const int32_t count = std::min(static_cast<int32_t>(*seconds * kRate), total - first);
   const int32_t lastBlock = (first + count - 1) / runSettings.samplesPerBlock;
-  for (int32_t b = first / runSettings.samplesPerBlock; b <= lastBlock; ++b) renderSoundBlock(b);
+  const int32_t firstBlock = first / runSettings.samplesPerBlock;
+  renderSoundBlocks(firstBlock, lastBlock - firstBlock + 1);
   const int16_t* frames = sampleBuffer() + 2 * static_cast<size_t>(first);
   if (!writeSamples(*out, frames, 2 * static_cast<size_t>(count))) return fail("could not write " + *out);
   std::printf("soundtrack frames %d to %d written to %s\n", first, first + count, out->c_str());
