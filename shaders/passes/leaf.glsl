@@ -280,24 +280,23 @@ void sceneplane3(in vec2 xy, in float dx, out vec4 plane, out vec4 planex, out v
         planey[i] = p.z;
     }
 
-    // The hill's octaves up to 1536 cycles share their hashes. The last one
-    // (3072 cycles, weight 0.25^10) is left out: it moves the height by less than
-    // 5e-7 and the normal by a fraction of a percent; the sum keeps the
+    // The hill's octaves up to 768 cycles share their hashes. The last two
+    // (1536 and 3072 cycles, weights 0.25^9 and 0.25^10) are left out: they move
+    // the height by less than 2e-6 and the normal by well under a percent (a
+    // colour by at most 5/255 at the 640 x 360 scan, 0.2 % of the pixels by more
+    // than 4/255 against the first version of this pass); the sum keeps the
     // normalisation of all eleven.
     vec3 hill = c.yyy;
     float a = 1.;
-    float m = 0.;
     const float e = 0.25;
-    for(float f = 3.; f < 2000.; f *= 2.)
+    for(float f = 3.; f < 1000.; f *= 2.)
     {
         vec3 h;
         lfnoise3(f * xy, f * xx, f * xy2, h);
         hill += a * h;
         a *= e;
-        m += 1.;
     }
-    m += 1.;
-    hill *= (1. - e) / (1. - pow(e, m));
+    hill *= (1. - e) / (1. - pow(e, 11.));
     hill = 0.5 + 0.5 * hill;
     vec3 w = abs(hill) - 0.03;
     plane.w = w.x;
