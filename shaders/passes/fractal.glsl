@@ -220,12 +220,11 @@ vec2 orbitstep(in vec2 z, in vec2 cc, in vec2 cc2, in vec2 sincc, in vec2 ln, in
     return mix(c.yy, ta, 0.5 + 0.5 * ln.x) + abs(m - 0.5 * ta);
 }
 
-// Runs the orbit of the start value cc for ten steps; returns the three trap
-// values, or (0, 0, 0) when the orbit leaves the radius 2.
-vec3 iterate(in vec2 cc)
+// Runs the orbit of the start value cc for ten steps under the frame's time
+// noise ln; returns the three trap values, or (0, 0, 0) when the orbit leaves
+// the radius 2.
+vec3 orbittraps(in vec2 cc, in vec2 ln)
 {
-    vec2 ln;
-    timenoise(ln);
     vec2 cc2 = cmul(cc, cc);
     // The blend weights of the six target formulas and sin(cc) hold for the
     // whole orbit.
@@ -265,6 +264,14 @@ vec3 iterate(in vec2 cc)
     return sqrt(dist);
 }
 
+// The traps of the orbit of cc under the frame's own time noise.
+vec3 iterate(in vec2 cc)
+{
+    vec2 ln;
+    timenoise(ln);
+    return orbittraps(cc, ln);
+}
+
 // Start value of the orbit of a pixel: the centred coordinates, pulsed and
 // turned on the beat, moved by the time noise and zoomed by the beat's random
 // factor.
@@ -283,6 +290,14 @@ void startvalue(in vec2 fragCoord, in vec2 na, out vec2 uv)
 
 void mainImage(out vec4 fragColor, in vec2 fragCoord)
 {
+    // From 29 s on the fade has reached black: the whole frame is black, and no
+    // orbit needs to be run.
+    if(iTime >= 29.)
+    {
+        fragColor = vec4(c.yyy, 1.);
+        return;
+    }
+
     beatclock(iTime, scale, nbeats);
     vec2 na;
     timenoise(na);
@@ -290,7 +305,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
     vec2 uv;
     startvalue(fragCoord, na, uv);
 
-    vec3 fa = iterate(uv);
+    vec3 fa = orbittraps(uv, na);
     fa = mix(1.4, 1.7, scale) * fa * fa;
 
     vec3 c1, c2, c3;
