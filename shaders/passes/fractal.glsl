@@ -9,6 +9,9 @@
 
 uniform float iTime;
 uniform vec2 iResolution;
+// The table of lattice hashes (shaders/passes/fractal_hash_table.glsl): the
+// traps' hashes at integer lattice points, read instead of evaluated.
+uniform highp sampler2D iFractalHashes;
 
 const vec3 c = vec3(1., 0., -1.);
 const float pi = acos(-1.);
@@ -53,6 +56,28 @@ void lfnoise(in vec2 t, out float n)
     n = mix(a, b, w.x);
 }
 
+// The table texel of lattice point q: rows 0 gives the cell points of q and of
+// the cell above it, rows 64 the corners of the value-noise cell at q. The
+// lattice points the traps reach lie within 32 of the origin (the orbit stays
+// inside the radius 2).
+vec4 latticehashes(in vec2 q, in int rows)
+{
+    ivec2 t = clamp(ivec2(q) + 32, 0, 63);
+    return texelFetch(iFractalHashes, ivec2(t.x, t.y + rows), 0);
+}
+
+// lfnoise with its four corner hashes read from the table, in one texel.
+void latticenoise(in vec2 t, out float n)
+{
+    vec2 i = floor(t);
+    vec2 f = fract(t);
+    vec2 w = f * f * (3. - 2. * f);
+    vec4 r = latticehashes(i, 64);
+    float a = -1. + 2. * mix(r.x, r.z, w.y);
+    float b = -1. + 2. * mix(r.y, r.w, w.y);
+    n = mix(a, b, w.x);
+}
+
 // Octave sum of lfnoise from frequency d up to (not including) b, each octave
 // weighted e times the previous one, normalised by the sum of the weights.
 void mfnoise(in vec2 x, in float d, in float b, in float e, out float n)
@@ -81,10 +106,23 @@ void smoothmin(in float a, in float b, in float k, out float dst)
 // Cell border distance with smoothed corners. Every lattice cell q owns the
 // point q + (rand(q), rand(q - 1.3)); the nearest of the nine points around x
 // is the cell's point pf, and the distances to the bisectors between pf and
-// its eight neighbours are merged with smoothmin.
+// its eight neighbours are merged with smoothmin. The points' hashes come from
+// the table, two cells of a column in one texel.
 void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
 {
     vec2 y = floor(x);
+    // The table texel of cell y (kept off the table's edges, which the traps
+    // never reach); the 3 x 3 cells around it are read at fixed offsets from it:
+    // three texels of two cells above each other for the lower two rows, one of
+    // two cells side by side and one more for the top row.
+    ivec2 base = clamp(ivec2(y) + 32, 1, 62);
+    vec4 column0 = texelFetch(iFractalHashes, base + ivec2(-1, -1), 0);
+    vec4 column1 = texelFetch(iFractalHashes, base + ivec2(0, -1), 0);
+    vec4 column2 = texelFetch(iFractalHashes, base + ivec2(1, -1), 0);
+    vec4 top01 = texelFetch(iFractalHashes, base + ivec2(-1, 1 + 128), 0);
+    vec2 top2 = texelFetch(iFractalHashes, base + ivec2(1, 1), 0).xy;
+    vec2 hashes[9] = vec2[9](column0.xy, column0.zw, top01.xy, column1.xy, column1.zw, top01.zw, column2.xy,
+                             column2.zw, top2);
     vec2 points[9];
     float dists[9];
     float best = 100.;
@@ -98,10 +136,7 @@ void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
         {
             int k = 3 * (i + 1) + (j + 1);
             vec2 q = y + vec2(float(i), float(j));
-            float rx, ry;
-            rand(q, rx);
-            rand(q - 1.3, ry);
-            points[k] = q + vec2(rx, ry);
+            points[k] = q + hashes[k];
             vec2 dp = x - points[k];
             float l = dot(dp, dp);
             dists[k] = l;
@@ -251,7 +286,7 @@ vec3 orbittraps(in vec2 cc, in vec2 ln)
     {
         z = orbitstep(z, cc, cc2, sincc, ln, r10, r20, r30, r40, r50);
         float se;
-        lfnoise(z, se);
+        latticenoise(z, se);
         float wa, wb, wc;
         vec2 ind;
         dsmoothvoronoi(12. * z - se, wa, ind);
