@@ -56,14 +56,29 @@ void lfnoise(in vec2 t, out float n)
     n = mix(a, b, w.x);
 }
 
+// The table's texel at texel coordinates t (a texel's centre), read with
+// nearest filtering at level 0: on software GL a filtered read of normalised
+// coordinates costs less than texelFetch, and picks the same texel.
+vec4 tabletexel(in vec2 t)
+{
+    return textureLod(iFractalHashes, t * vec2(1. / 64., 1. / 192.), 0.);
+}
+
+// The centre of the table texel of lattice point q in the part starting at row
+// `rows`. The lattice points the traps reach lie within 32 of the origin (the
+// orbit stays inside the radius 2); the texel is kept margin texels off the
+// table's edges.
+vec2 latticetexel(in vec2 q, in float rows, in float margin)
+{
+    return clamp(q + 32., margin, 63. - margin) + vec2(0.5, 0.5 + rows);
+}
+
 // The table texel of lattice point q: rows 0 gives the cell points of q and of
-// the cell above it, rows 64 the corners of the value-noise cell at q. The
-// lattice points the traps reach lie within 32 of the origin (the orbit stays
-// inside the radius 2).
+// the cell above it, rows 64 the corners of the value-noise cell at q, rows 128
+// the cell points of q and of the cell to its right.
 vec4 latticehashes(in vec2 q, in int rows)
 {
-    ivec2 t = clamp(ivec2(q) + 32, 0, 63);
-    return texelFetch(iFractalHashes, ivec2(t.x, t.y + rows), 0);
+    return tabletexel(latticetexel(q, float(rows), 0.));
 }
 
 // lfnoise with its four corner hashes read from the table, in one texel.
@@ -115,12 +130,12 @@ void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
     // never reach); the 3 x 3 cells around it are read at fixed offsets from it:
     // three texels of two cells above each other for the lower two rows, one of
     // two cells side by side and one more for the top row.
-    ivec2 base = clamp(ivec2(y) + 32, 1, 62);
-    vec4 column0 = texelFetch(iFractalHashes, base + ivec2(-1, -1), 0);
-    vec4 column1 = texelFetch(iFractalHashes, base + ivec2(0, -1), 0);
-    vec4 column2 = texelFetch(iFractalHashes, base + ivec2(1, -1), 0);
-    vec4 top01 = texelFetch(iFractalHashes, base + ivec2(-1, 1 + 128), 0);
-    vec2 top2 = texelFetch(iFractalHashes, base + ivec2(1, 1), 0).xy;
+    vec2 base = latticetexel(y, 0., 1.);
+    vec4 column0 = tabletexel(base + vec2(-1., -1.));
+    vec4 column1 = tabletexel(base + vec2(0., -1.));
+    vec4 column2 = tabletexel(base + vec2(1., -1.));
+    vec4 top01 = tabletexel(base + vec2(-1., 1. + 128.));
+    vec2 top2 = tabletexel(base + vec2(1., 1.)).xy;
     vec2 hashes[9] = vec2[9](column0.xy, column0.zw, top01.xy, column1.xy, column1.zw, top01.zw, column2.xy,
                              column2.zw, top2);
     vec2 points[9];
