@@ -64,10 +64,10 @@ vec4 tabletexel(in vec2 t)
     return textureLod(iFractalHashes, t * vec2(1. / 64., 1. / 192.), 0.);
 }
 
-// The centre of the table texel of lattice point q in the part starting at row
-// `rows`. The lattice points the traps reach lie within 32 of the origin (the
-// orbit stays inside the radius 2); the texel is kept margin texels off the
-// table's edges.
+// The centre of the table texel of lattice point q in the band of rows that
+// starts at row `rows`. The lattice points the traps reach lie within 32 of the
+// origin (the orbit stays inside the radius 2); the texel is kept margin texels
+// off the table's edges.
 vec2 latticetexel(in vec2 q, in float rows, in float margin)
 {
     return clamp(q + 32., margin, 63. - margin) + vec2(0.5, 0.5 + rows);

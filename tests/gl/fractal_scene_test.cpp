@@ -147,12 +147,12 @@ TEST(FractalScene, TrapRootIsZeroOnTheLevelLineBands) {
 }
 
 TEST(FractalScene, TheHashTableHoldsTheScenesOwnHashesToTheLastBit) {
-  // Lattice points over the table's whole range, in each of its three parts: the table's
-  // texel beside the hashes the scene's own sine hash gives there.
+  // Lattice points over the table's whole range, in each of its three bands of rows: the
+  // table's texel beside the hashes the scene's own sine hash gives there.
   std::vector<std::vector<Vec4>> rows;
-  for (int part = 0; part < 3; ++part)
+  for (int band = 0; band < 3; ++band)
     for (int x = -31; x <= 30; x += 3)
-      for (int y = -31; y <= 30; y += 5) rows.push_back({{float(x), float(y), float(part), 0}});
+      for (int y = -31; y <= 30; y += 5) rows.push_back({{float(x), float(y), float(band), 0}});
   const std::string unit = fractalFunctions();
   const std::string declarations =
       "void rand(in vec2 x, out float n);\n"
@@ -173,10 +173,10 @@ TEST(FractalScene, TheHashTableHoldsTheScenesOwnHashesToTheLastBit) {
   float least = 1.f, most = 0.f;
   for (size_t i = 0; i < rows.size(); ++i) {
     const Vec4& q = rows[i][0];
-    EXPECT_EQ(table[i].x, direct[i].x) << q.x << ", " << q.y << " part " << q.z;
-    EXPECT_EQ(table[i].y, direct[i].y) << q.x << ", " << q.y << " part " << q.z;
-    EXPECT_EQ(table[i].z, direct[i].z) << q.x << ", " << q.y << " part " << q.z;
-    EXPECT_EQ(table[i].w, direct[i].w) << q.x << ", " << q.y << " part " << q.z;
+    EXPECT_EQ(table[i].x, direct[i].x) << q.x << ", " << q.y << " band " << q.z;
+    EXPECT_EQ(table[i].y, direct[i].y) << q.x << ", " << q.y << " band " << q.z;
+    EXPECT_EQ(table[i].z, direct[i].z) << q.x << ", " << q.y << " band " << q.z;
+    EXPECT_EQ(table[i].w, direct[i].w) << q.x << ", " << q.y << " band " << q.z;
     least = std::min({least, direct[i].x, direct[i].y, direct[i].z, direct[i].w});
     most = std::max({most, direct[i].x, direct[i].y, direct[i].z, direct[i].w});
   }
