@@ -43,8 +43,6 @@ void drawFractalHashTable() {
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
-GLuint fractalHashTexture() { return table.texture; }
-
 void bindFractalHashTable() {
   glActiveTexture(GL_TEXTURE0 + kFractalHashTextureUnit);
   glBindTexture(GL_TEXTURE_2D, table.texture);

@@ -19,8 +19,5 @@ inline constexpr int kFractalHashTableHeight = 192;
 // the active unit's texture as they were.
 void drawFractalHashTable();
 
-// The table's texture; 0 before drawFractalHashTable.
-GLuint fractalHashTexture();
-
 // Binds the table's texture to kFractalHashTextureUnit, leaving unit 0 active.
 void bindFractalHashTable();
