@@ -24,6 +24,7 @@
 #include "base/scene_times.h"
 #include "gl/full_screen_quad.h"
 #include "gl/gl_api.h"
+#include "render/fractal_hash_table.h"
 #include "render/frame_pipeline.h"
 #include "render/shader_registry.h"
 #include "tools/capture/headless_pipeline.h"
@@ -100,6 +101,8 @@ void drawScenePicture(double t, int w, int h) {
   glUseProgram(program.handle);
   glUniform1f(uniformLocation(program, Uniform::Time), static_cast<float>(t - 70.0));
   glUniform2f(uniformLocation(program, Uniform::Resolution), float(w), float(h));
+  bindFractalHashTable();
+  glUniform1i(uniformLocation(program, Uniform::FractalHashes), kFractalHashTextureUnit);
   drawFullScreenQuad();
   glFinish();
 }

@@ -8,7 +8,8 @@
 //                          --step=S | --times=T,T,...] [--repeats=N] [--png=DIR]
 //
 // Times are the scene's own times; the units are drawn with iTime and iResolution only, as
-// the frame pipeline draws the scene passes. With --png the pictures of the frame that is
+// the frame pipeline draws the scene passes, and with the Fractal's table of lattice hashes
+// for a unit that samples it (iFractalHashes). With --png the pictures of the frame that is
 // farthest apart and their difference (scaled by 16) are written to DIR as worst_before.png,
 // worst_after.png and worst_diff.png. For example, today's Vortex against the first one:
 //
@@ -27,6 +28,7 @@
 
 #include "gl/full_screen_quad.h"
 #include "gl/gl_api.h"
+#include "render/fractal_hash_table.h"
 #include "tools/capture/headless_gl_context.h"
 #include "tools/files/png_writer.h"
 
@@ -84,6 +86,7 @@ double draw(GLuint program, double t) {
   glUseProgram(program);
   glUniform1f(glGetUniformLocation(program, "iTime"), static_cast<float>(t));
   glUniform2f(glGetUniformLocation(program, "iResolution"), float(W), float(H));
+  glUniform1i(glGetUniformLocation(program, "iFractalHashes"), kFractalHashTextureUnit);
   drawFullScreenQuad();
   glFinish();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1000.;
@@ -140,6 +143,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
+  drawFractalHashTable();
+  bindFractalHashTable();
   makeTarget();
   GLuint pb = build(readFile(before));
   GLuint pa = after.empty() ? 0 : build(readFile(after));

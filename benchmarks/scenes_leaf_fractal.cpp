@@ -20,6 +20,7 @@
 #include "embedded_shaders.h"
 #include "gl/full_screen_quad.h"
 #include "gl/gl_api.h"
+#include "render/fractal_hash_table.h"
 #include "render/frame_pipeline.h"
 #include "tools/capture/headless_gl_context.h"
 
@@ -85,6 +86,10 @@ double drawScene(const Scene& scene, double time, int w, int h) {
   glUseProgram(scene.program);
   glUniform1f(glGetUniformLocation(scene.program, "iTime"), static_cast<float>(time));
   glUniform2f(glGetUniformLocation(scene.program, "iResolution"), static_cast<float>(w), static_cast<float>(h));
+  // The Fractal's table of lattice hashes, drawn once before its first frame as the loader does.
+  drawFractalHashTable();
+  bindFractalHashTable();
+  glUniform1i(glGetUniformLocation(scene.program, "iFractalHashes"), kFractalHashTextureUnit);
   drawFullScreenQuad();
   glFinish();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

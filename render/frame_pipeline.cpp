@@ -9,6 +9,7 @@
 #include "gl/full_screen_quad.h"
 #include "gl/window_framebuffer.h"
 #include "render/draw_bands.h"
+#include "render/fractal_hash_table.h"
 #include "render/mosaic_bounds_table.h"
 #include "render/pass_variants.h"
 #include "render/scene_timeline.h"
@@ -52,6 +53,14 @@ void setPostUniforms(const ShaderProgram& post, float w, float h, float fsaa, fl
   setFloat(post, Uniform::Time, t);
   glUniform1i(uniformLocation(post, Uniform::MosaicBounds), kMosaicBoundsTextureUnit);
   setFloat(post, Uniform::MosaicBoundsPass, 0.f);
+}
+
+// The Fractal's table of lattice hashes on its unit, for a program that samples it.
+void setFractalHashes(const ShaderProgram& program) {
+  const GLint location = uniformLocation(program, Uniform::FractalHashes);
+  if (location < 0) return;
+  bindFractalHashTable();
+  glUniform1i(location, kFractalHashTextureUnit);
 }
 
 // Binds `texture` to the mosaic's table unit, leaving unit 0 active.
@@ -229,6 +238,7 @@ void warmUpStepInto(int step, const WarmUpTargets& targets) {
       glBindFramebuffer(GL_FRAMEBUFFER, targets.scene);
       setFloat(*program, Uniform::Time, 0.f);
       setResolution(*program, w, h);
+      setFractalHashes(*program);
       drawBandedByViewport({0, 0, 1, 1}, 1);
       break;
     case WarmTarget::Post: {
@@ -316,6 +326,7 @@ void drawScenePass(double t) {
   glUseProgram(sceneProgram.handle);
   setFloat(sceneProgram, Uniform::Time, static_cast<float>(scene.sceneTime));
   setResolution(sceneProgram, w, h);
+  setFractalHashes(sceneProgram);
   drawBandedByViewport(windowRect(runSettings.width, runSettings.height), passBandRows(runSettings.width));
 }
 

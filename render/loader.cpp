@@ -12,6 +12,7 @@
 #include "embedded_shaders.h"
 #include "gl/full_screen_quad.h"
 #include "gl/window_framebuffer.h"
+#include "render/fractal_hash_table.h"
 #include "render/frame_pipeline.h"
 #include "render/pass_variants.h"
 #include "render/shader_registry.h"
@@ -164,6 +165,7 @@ void runLoaderWithSynthSources(const SynthesizerSources& synth) {
     drawLoadingScreen();
   }
   linkPassVariants();
+  drawFractalHashTable();
   uploadTextTexture();
   drawLoadingScreen();
   phaseTimes.compileAndLink = lap(phaseStart);

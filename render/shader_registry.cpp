@@ -54,7 +54,7 @@ namespace {
 // GLSL names of the uniforms, in the order of the Uniform enumeration.
 constexpr const char* kUniformNames[kUniformCount] = {
     "iTime", "iResolution", "iProgress", "iFontWidth", "iChannel0", "iFont", "iFSAA", "iMosaicBounds",
-    "iMosaicBoundsPass",
+    "iMosaicBoundsPass", "iFractalHashes",
 };
 
 // A slot of `uniform`, not yet looked up.
@@ -83,7 +83,7 @@ UniformSlot hudSlots[] = {slot(N::FontWidth), slot(N::Time), slot(N::Resolution)
                           slot(N::Channel0),  slot(N::Font), slot(N::Fsaa)};
 UniformSlot postSlots[] = {slot(N::Fsaa), slot(N::Resolution), slot(N::Channel0), slot(N::Time), slot(N::MosaicBounds),
                            slot(N::MosaicBoundsPass)};
-UniformSlot fractalSlots[] = {slot(N::Time), slot(N::Resolution)};
+UniformSlot fractalSlots[] = {slot(N::Time), slot(N::Resolution), slot(N::FractalHashes)};
 
 template <size_t UnitCount, size_t SlotCount>
 constexpr ShaderProgram programOf(const Unit (&units)[UnitCount], UniformSlot (&slots)[SlotCount]) {

@@ -26,10 +26,10 @@ enum class Unit : uint16_t {
 
 // The uniforms the host sets on the visual programs.
 enum class Uniform : uint8_t {
-  Time, Resolution, Progress, FontWidth, Channel0, Font, Fsaa, MosaicBounds, MosaicBoundsPass
+  Time, Resolution, Progress, FontWidth, Channel0, Font, Fsaa, MosaicBounds, MosaicBoundsPass, FractalHashes
 };
 
-inline constexpr int kUniformCount = static_cast<int>(Uniform::MosaicBoundsPass) + 1;
+inline constexpr int kUniformCount = static_cast<int>(Uniform::FractalHashes) + 1;
 
 // The GLSL name of a uniform.
 const char* uniformName(Uniform uniform);

@@ -9,6 +9,9 @@
 
 uniform float iTime;
 uniform vec2 iResolution;
+// The table of lattice hashes (shaders/passes/fractal_hash_table.glsl): the
+// traps' hashes at integer lattice points, read instead of evaluated.
+uniform highp sampler2D iFractalHashes;
 
 const vec3 c = vec3(1., 0., -1.);
 const float pi = acos(-1.);
@@ -53,6 +56,43 @@ void lfnoise(in vec2 t, out float n)
     n = mix(a, b, w.x);
 }
 
+// The table's texel at texel coordinates t (a texel's centre), read with
+// nearest filtering at level 0: on software GL a filtered read of normalised
+// coordinates costs less than texelFetch, and picks the same texel.
+vec4 tabletexel(in vec2 t)
+{
+    return textureLod(iFractalHashes, t * vec2(1. / 64., 1. / 192.), 0.);
+}
+
+// The centre of the table texel of lattice point q in the band of rows that
+// starts at row `rows`. The lattice points the traps reach lie within 32 of the
+// origin (the orbit stays inside the radius 2); the texel is kept margin texels
+// off the table's edges.
+vec2 latticetexel(in vec2 q, in float rows, in float margin)
+{
+    return clamp(q + 32., margin, 63. - margin) + vec2(0.5, 0.5 + rows);
+}
+
+// The table texel of lattice point q: rows 0 gives the cell points of q and of
+// the cell above it, rows 64 the corners of the value-noise cell at q, rows 128
+// the cell points of q and of the cell to its right.
+vec4 latticehashes(in vec2 q, in int rows)
+{
+    return tabletexel(latticetexel(q, float(rows), 0.));
+}
+
+// lfnoise with its four corner hashes read from the table, in one texel.
+void latticenoise(in vec2 t, out float n)
+{
+    vec2 i = floor(t);
+    vec2 f = fract(t);
+    vec2 w = f * f * (3. - 2. * f);
+    vec4 r = latticehashes(i, 64);
+    float a = -1. + 2. * mix(r.x, r.z, w.y);
+    float b = -1. + 2. * mix(r.y, r.w, w.y);
+    n = mix(a, b, w.x);
+}
+
 // Octave sum of lfnoise from frequency d up to (not including) b, each octave
 // weighted e times the previous one, normalised by the sum of the weights.
 void mfnoise(in vec2 x, in float d, in float b, in float e, out float n)
@@ -81,10 +121,23 @@ void smoothmin(in float a, in float b, in float k, out float dst)
 // Cell border distance with smoothed corners. Every lattice cell q owns the
 // point q + (rand(q), rand(q - 1.3)); the nearest of the nine points around x
 // is the cell's point pf, and the distances to the bisectors between pf and
-// its eight neighbours are merged with smoothmin.
+// its eight neighbours are merged with smoothmin. The points' hashes come from
+// the table, two cells of a column in one texel.
 void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
 {
     vec2 y = floor(x);
+    // The table texel of cell y (kept off the table's edges, which the traps
+    // never reach); the 3 x 3 cells around it are read at fixed offsets from it:
+    // three texels of two cells above each other for the lower two rows, one of
+    // two cells side by side and one more for the top row.
+    vec2 base = latticetexel(y, 0., 1.);
+    vec4 column0 = tabletexel(base + vec2(-1., -1.));
+    vec4 column1 = tabletexel(base + vec2(0., -1.));
+    vec4 column2 = tabletexel(base + vec2(1., -1.));
+    vec4 top01 = tabletexel(base + vec2(-1., 1. + 128.));
+    vec2 top2 = tabletexel(base + vec2(1., 1.)).xy;
+    vec2 hashes[9] = vec2[9](column0.xy, column0.zw, top01.xy, column1.xy, column1.zw, top01.zw, column2.xy,
+                             column2.zw, top2);
     vec2 points[9];
     float dists[9];
     float best = 100.;
@@ -98,10 +151,7 @@ void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
         {
             int k = 3 * (i + 1) + (j + 1);
             vec2 q = y + vec2(float(i), float(j));
-            float rx, ry;
-            rand(q, rx);
-            rand(q - 1.3, ry);
-            points[k] = q + vec2(rx, ry);
+            points[k] = q + hashes[k];
             vec2 dp = x - points[k];
             float l = dot(dp, dp);
             dists[k] = l;
@@ -220,12 +270,11 @@ vec2 orbitstep(in vec2 z, in vec2 cc, in vec2 cc2, in vec2 sincc, in vec2 ln, in
     return mix(c.yy, ta, 0.5 + 0.5 * ln.x) + abs(m - 0.5 * ta);
 }
 
-// Runs the orbit of the start value cc for ten steps; returns the three trap
-// values, or (0, 0, 0) when the orbit leaves the radius 2.
-vec3 iterate(in vec2 cc)
+// Runs the orbit of the start value cc for ten steps under the frame's time
+// noise ln; returns the three trap values, or (0, 0, 0) when the orbit leaves
+// the radius 2.
+vec3 orbittraps(in vec2 cc, in vec2 ln)
 {
-    vec2 ln;
-    timenoise(ln);
     vec2 cc2 = cmul(cc, cc);
     // The blend weights of the six target formulas and sin(cc) hold for the
     // whole orbit.
@@ -252,7 +301,7 @@ vec3 iterate(in vec2 cc)
     {
         z = orbitstep(z, cc, cc2, sincc, ln, r10, r20, r30, r40, r50);
         float se;
-        lfnoise(z, se);
+        latticenoise(z, se);
         float wa, wb, wc;
         vec2 ind;
         dsmoothvoronoi(12. * z - se, wa, ind);
@@ -263,6 +312,14 @@ vec3 iterate(in vec2 cc)
     }
     traproot(dist, dist);
     return sqrt(dist);
+}
+
+// The traps of the orbit of cc under the frame's own time noise.
+vec3 iterate(in vec2 cc)
+{
+    vec2 ln;
+    timenoise(ln);
+    return orbittraps(cc, ln);
 }
 
 // Start value of the orbit of a pixel: the centred coordinates, pulsed and
@@ -283,6 +340,14 @@ void startvalue(in vec2 fragCoord, in vec2 na, out vec2 uv)
 
 void mainImage(out vec4 fragColor, in vec2 fragCoord)
 {
+    // From 29 s on the fade has reached black: the whole frame is black, and no
+    // orbit needs to be run.
+    if(iTime >= 29.)
+    {
+        fragColor = vec4(c.yyy, 1.);
+        return;
+    }
+
     beatclock(iTime, scale, nbeats);
     vec2 na;
     timenoise(na);
@@ -290,7 +355,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
     vec2 uv;
     startvalue(fragCoord, na, uv);
 
-    vec3 fa = iterate(uv);
+    vec3 fa = orbittraps(uv, na);
     fa = mix(1.4, 1.7, scale) * fa * fa;
 
     vec3 c1, c2, c3;

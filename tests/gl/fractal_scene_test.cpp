@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "embedded_shaders.h"
+#include "render/fractal_hash_table.h"
 #include "tests/gl/harness/gl_test_harness.h"
 
 namespace {
@@ -30,9 +31,17 @@ std::string probeOf(const std::string& declarations, const std::string& body) {
          "\nvoid main() {\n vec4 a = probeInput(0), r = vec4(0.);\n" + body + "\n gl_FragColor = r;\n}\n";
 }
 
+// The table of lattice hashes on its unit, for a program with the scene's unit in use.
+void setHashTable(GLuint program) {
+  drawFractalHashTable();
+  bindFractalHashTable();
+  glUniform1i(glGetUniformLocation(program, "iFractalHashes"), kFractalHashTextureUnit);
+}
+
 void setSceneUniforms(GLuint program, double time) {
   glUniform1f(glGetUniformLocation(program, "iTime"), static_cast<float>(time));
   glUniform2f(glGetUniformLocation(program, "iResolution"), float(kWidth), float(kHeight));
+  setHashTable(program);
 }
 
 FloatImage drawFractal(double time) {
@@ -137,6 +146,45 @@ TEST(FractalScene, TrapRootIsZeroOnTheLevelLineBands) {
   }
 }
 
+TEST(FractalScene, TheHashTableHoldsTheScenesOwnHashesToTheLastBit) {
+  // Lattice points over the table's whole range, in each of its three bands of rows: the
+  // table's texel beside the hashes the scene's own sine hash gives there.
+  std::vector<std::vector<Vec4>> rows;
+  for (int band = 0; band < 3; ++band)
+    for (int x = -31; x <= 30; x += 3)
+      for (int y = -31; y <= 30; y += 5) rows.push_back({{float(x), float(y), float(band), 0}});
+  const std::string unit = fractalFunctions();
+  const std::string declarations =
+      "void rand(in vec2 x, out float n);\n"
+      "vec4 latticehashes(in vec2 q, in int rows);";
+  const std::vector<Vec4> table = evaluateProbe(
+      {unit.c_str()}, probeOf(declarations, "r = latticehashes(a.xy, 64 * int(a.z));"), rows, setHashTable);
+  const std::vector<Vec4> direct = evaluateProbe(
+      {unit.c_str()},
+      probeOf(declarations,
+              "vec2 q = a.xy;\n"
+              " vec2 second = a.z == 2. ? q + vec2(1., 0.) : q + vec2(0., 1.);\n"
+              " rand(q, r.x);\n"
+              " rand(a.z == 1. ? q + vec2(1., 0.) : q - 1.3, r.y);\n"
+              " rand(second, r.z);\n"
+              " rand(a.z == 1. ? q + vec2(1., 1.) : second - 1.3, r.w);"),
+      rows);
+  ASSERT_EQ(table.size(), direct.size());
+  float least = 1.f, most = 0.f;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Vec4& q = rows[i][0];
+    EXPECT_EQ(table[i].x, direct[i].x) << q.x << ", " << q.y << " band " << q.z;
+    EXPECT_EQ(table[i].y, direct[i].y) << q.x << ", " << q.y << " band " << q.z;
+    EXPECT_EQ(table[i].z, direct[i].z) << q.x << ", " << q.y << " band " << q.z;
+    EXPECT_EQ(table[i].w, direct[i].w) << q.x << ", " << q.y << " band " << q.z;
+    least = std::min({least, direct[i].x, direct[i].y, direct[i].z, direct[i].w});
+    most = std::max({most, direct[i].x, direct[i].y, direct[i].z, direct[i].w});
+  }
+  // Hashes spread over [0, 1): a table of one value everywhere would not match them.
+  EXPECT_LT(least, 0.05f);
+  EXPECT_GT(most, 0.95f);
+}
+
 TEST(FractalScene, OrbitsFarOutEscapeAndOrbitsNearTheOriginKeepFiniteTraps) {
   // At scene time 0 (the uniform's default): the target is cc z z.
   std::vector<std::vector<Vec4>> rows = {
@@ -145,7 +193,7 @@ TEST(FractalScene, OrbitsFarOutEscapeAndOrbitsNearTheOriginKeepFiniteTraps) {
   for (int i = 0; i < 40; ++i) rows.push_back({{-0.6f + 0.03f * i, 0.5f - 0.025f * i, 0, 0}});
   const std::string unit = fractalFunctions();
   const std::vector<Vec4> out =
-      evaluateProbe({unit.c_str()}, probeOf("vec3 iterate(in vec2 cc);", "r.xyz = iterate(a.xy);"), rows);
+      evaluateProbe({unit.c_str()}, probeOf("vec3 iterate(in vec2 cc);", "r.xyz = iterate(a.xy);"), rows, setHashTable);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(out[i].x, 0.f) << i;
     EXPECT_EQ(out[i].y, 0.f) << i;
@@ -180,7 +228,7 @@ TEST(FractalScene, AnOrbitHasTrapsExactlyWhenItStaysInsideForAllTenSteps) {
       " ramp(50.));\n"
       "  if(leaves == 0. && length(z) > 2.) leaves = float(i + 1);\n }\n"
       " r = vec4(leaves, iterate(a.xy));");
-  const std::vector<Vec4> out = evaluateProbe({unit.c_str()}, probe, rows);
+  const std::vector<Vec4> out = evaluateProbe({unit.c_str()}, probe, rows, setHashTable);
   int last = 0, inside = 0;
   for (size_t i = 0; i < out.size(); ++i) {
     const Vec4& o = out[i];

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/run_settings.h"
+#include "render/fractal_hash_table.h"
 #include "render/frame_pipeline.h"
 #include "render/pass_variants.h"
 #include "render/shader_registry.h"
@@ -20,6 +21,7 @@ bool prepareHeadlessPipeline(int width, int height, int fsaaSamples, std::string
   resetPassVariants();
   linkPassVariants();
   createSceneTarget();
+  drawFractalHashTable();
   uploadTextTexture();
   glUseProgram(0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -116,7 +116,8 @@ GLuint linkTestProgram(const std::vector<const char*>& sources) {
 }
 
 std::vector<Vec4> evaluateProbe(const std::vector<const char*>& units, const std::string& probe,
-                                const std::vector<std::vector<Vec4>>& rows) {
+                                const std::vector<std::vector<Vec4>>& rows,
+                                const std::function<void(GLuint)>& setUniforms) {
   ensureGlContext();
   const int count = static_cast<int>(rows.size());
   if (count == 0) return {};
@@ -140,6 +141,7 @@ std::vector<Vec4> evaluateProbe(const std::vector<const char*>& units, const std
   const GLuint program = linkTestProgram(sources);
   FloatImage image = drawProgramToFloat(program, count, 1, [&] {
     glUniform1i(glGetUniformLocation(program, "iProbeInput"), 0);
+    if (setUniforms) setUniforms(program);
   });
   glDeleteTextures(1, &inputTexture);
   return image.pixels;

@@ -34,8 +34,11 @@ extern const char* const kProbePrelude;
 
 // Evaluates `probe` (a fragment unit with main) linked with `units` once per row of `rows`
 // (each row up to 8 vec4 input columns), into an RGBA32F target; one output per row.
+// `setUniforms`, when given, is called with the linked program in use before the draw, for
+// the units' own uniforms (texture unit 0 holds the probe's input).
 std::vector<Vec4> evaluateProbe(const std::vector<const char*>& units, const std::string& probe,
-                                const std::vector<std::vector<Vec4>>& rows);
+                                const std::vector<std::vector<Vec4>>& rows,
+                                const std::function<void(GLuint)>& setUniforms = {});
 
 // Draws one full-screen quad with `program` into a new w x h target after calling
 // setUniforms with the program in use; float (RGBA32F) or byte (RGBA8, read as /255).
