@@ -246,8 +246,9 @@ TEST_F(PassReferencePixels, ScenePassesStayWithinTheToleranceOfTheirFirstPicture
     const Bytes reference = referenceScene(t);
     // A black picture would match a wrong one too easily; only the Fractal's last second,
     // after its fade, is black.
-    if (t < kEndTime - 1.)
+    if (t < kEndTime - 1.) {
       ASSERT_GT(compare(reference, Bytes(reference.size(), 0)).differing, kW * kH / 20) << "reference at " << t << " s";
+    }
     expectWithinTolerance(compare(scene, reference), "scene pass at " + std::to_string(t) + " s");
   }
 }
