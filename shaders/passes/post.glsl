@@ -11,7 +11,8 @@ uniform vec2 iResolution;
 uniform sampler2D iChannel0;
 uniform float iTime;
 // The mosaic's table of height bounds, one texel per tile, drawn before the pass while the
-// mosaic may show by this program with iMosaicBoundsPass 1 (0 draws the post picture).
+// mosaic may show by this program: with iMosaicBoundsPass 1 its parts, with 2 the table
+// from the parts on this sampler's unit (0 draws the post picture).
 uniform sampler2D iMosaicBounds;
 uniform float iMosaicBoundsPass;
 
@@ -584,30 +585,55 @@ vec2 codeBytes(in float code)
     return vec2(high, code - 256. * high);
 }
 
-// The texel of the table of height bounds at fragCoord (see boundsTile). A cell's sphere
-// reaches at most its radius above and below its centre; the radius is bounded from the
-// nearest of the 8 control points around the cell's own (half that distance is at least
-// the cell's vn). The cells scene2 may put at a point of the tile are those of the control
-// points of the squares from one before the tile's first to one after its last.
-void mosaicBoundsTexel(out vec4 fragColor, in vec2 fragCoord)
+// The table is drawn in two steps. First a target of boundsParts x boundsParts texels per
+// tile, each texel taking its share of the tile's squares (a draw of so few texels as the
+// table's own keeps most rasterizer threads idle while a handful of them go through every
+// square); then each block of those texels is reduced to the tile's texel. A code is
+// rounded outwards from its height, and the lowest codes of the parts are the codes of the
+// lowest bottom and the highest top, so the table is the one a texel going through all of
+// its squares gives.
+const int boundsParts = 4;
+
+// The codes of a texel of the table or of its parts, as bytes.
+vec4 bytesOfTexel(in vec4 texel)
+{
+    return floor(texel * 255. + 0.5);
+}
+
+// The texel of the parts of the table of height bounds at fragCoord: its tile's squares
+// (see below) are cut into boundsParts runs along each axis, and the texel goes through the
+// squares of one run along x and one along y. A cell's sphere reaches at most its radius
+// above and below its centre; the radius is bounded from the nearest of the 8 control
+// points around the cell's own (half that distance is at least the cell's vn). The cells
+// scene2 may put at a point of the tile are those of the control points of the squares
+// from one before the tile's first to one after its last. A run without squares holds the
+// highest codes, which the reduction passes over.
+void mosaicBoundsPartTexel(out vec4 fragColor, in vec2 fragCoord)
 {
     vec4 bytes = c.yyyy;
     if(setMosaicTimeValues())
     {
-        vec2 t0 = floor(fragCoord) * boundsTile - boundsMargin;
+        vec2 texel = floor(fragCoord);
+        vec2 tileIndex = floor(texel / float(boundsParts));
+        vec2 part = texel - float(boundsParts) * tileIndex;
+        vec2 t0 = tileIndex * boundsTile - boundsMargin;
         vec2 first = floor(t0 / size - 0.01) - 1.;
         vec2 count = floor((t0 + boundsTile) / size + 0.01) + 1. - first + 1.;
         const int maxCount = 24;
+        const int maxShare = maxCount / boundsParts;
         if(max(count.x, count.y) <= float(maxCount))
         {
+            vec2 share = ceil(count / float(boundsParts));
+            vec2 begin = part * share;
+            vec2 end = min(begin + share, count);
             float bottom = 1., top = -1.;
-            for(int i = 0; i < maxCount; ++i)
+            for(int i = 0; i < maxShare; ++i)
             {
-                if(float(i) >= count.x) break;
-                for(int j = 0; j < maxCount; ++j)
+                if(begin.x + float(i) >= end.x) break;
+                for(int j = 0; j < maxShare; ++j)
                 {
-                    if(float(j) >= count.y) break;
-                    vec2 q = first + vec2(float(i), float(j)), h;
+                    if(begin.y + float(j) >= end.y) break;
+                    vec2 q = first + begin + vec2(float(i), float(j)), h;
                     hash22(q, h);
                     vec2 p = q + h;
                     vec2 y = floor(p);
@@ -640,12 +666,32 @@ void mosaicBoundsTexel(out vec4 fragColor, in vec2 fragCoord)
     fragColor = (bytes + 0.25) / 255.;
 }
 
+// The texel of the table of height bounds at fragCoord (see boundsTile): the lowest codes
+// of its tile's parts, read from the parts' target on the table's unit.
+void mosaicBoundsTexel(out vec4 fragColor, in vec2 fragCoord)
+{
+    ivec2 firstPart = ivec2(floor(fragCoord)) * boundsParts;
+    vec2 lowest = vec2(65535.);
+    for(int i = 0; i < boundsParts; ++i)
+        for(int j = 0; j < boundsParts; ++j)
+        {
+            vec4 bytes = bytesOfTexel(texelFetch(iMosaicBounds, firstPart + ivec2(i, j), 0));
+            lowest = min(lowest, vec2(bytes.x * 256. + bytes.y, bytes.z * 256. + bytes.w));
+        }
+    fragColor = (vec4(codeBytes(lowest.x), codeBytes(lowest.y)) + 0.25) / 255.;
+}
+
 void main()
 {
 #if POST_EMBLEM_AND_MOSAIC
-    if(iMosaicBoundsPass > 0.5)
+    if(iMosaicBoundsPass > 1.5)
     {
         mosaicBoundsTexel(gl_FragColor, gl_FragCoord.xy);
+        return;
+    }
+    if(iMosaicBoundsPass > 0.5)
+    {
+        mosaicBoundsPartTexel(gl_FragColor, gl_FragCoord.xy);
         return;
     }
 #endif
