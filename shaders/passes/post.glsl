@@ -600,6 +600,20 @@ vec4 bytesOfTexel(in vec4 texel)
     return floor(texel * 255. + 0.5);
 }
 
+// The control point of the square q (cell units): q plus its hash.
+vec2 controlPoint(in vec2 q)
+{
+    vec2 h;
+    hash22(q, h);
+    return q + h;
+}
+
+float squaredDistance(in vec2 a, in vec2 b)
+{
+    vec2 e = a - b;
+    return dot(e, e);
+}
+
 // The texel of the parts of the table of height bounds at fragCoord: its tile's squares
 // (see below) are cut into boundsParts runs along each axis, and the texel goes through the
 // squares of one run along x and one along y. A cell's sphere reaches at most its radius
@@ -630,23 +644,42 @@ void mosaicBoundsPartTexel(out vec4 fragColor, in vec2 fragCoord)
             for(int i = 0; i < maxShare; ++i)
             {
                 if(begin.x + float(i) >= end.x) break;
+                // The control points of the 3 x 3 squares around the square q, three rows of
+                // three (left, middle, right) moved up a row with q, so that each square's
+                // points are found once per column.
+                vec2 column = first + begin + vec2(float(i), 0.);
+                vec2 left0 = controlPoint(column + vec2(-1., -1.)), middle0 = controlPoint(column + vec2(0., -1.));
+                vec2 right0 = controlPoint(column + vec2(1., -1.));
+                vec2 left1 = controlPoint(column + vec2(-1., 0.)), middle1 = controlPoint(column);
+                vec2 right1 = controlPoint(column + vec2(1., 0.));
                 for(int j = 0; j < maxShare; ++j)
                 {
                     if(begin.y + float(j) >= end.y) break;
-                    vec2 q = first + begin + vec2(float(i), float(j)), h;
-                    hash22(q, h);
-                    vec2 p = q + h;
-                    vec2 y = floor(p);
-                    float nearest = 1.e4;
-                    for(int k = -1; k <= 1; ++k)
-                        for(int l = -1; l <= 1; ++l)
-                        {
-                            if(k == 0 && l == 0) continue;
-                            vec2 r = y + vec2(float(k), float(l)), g;
-                            hash22(r, g);
-                            vec2 dp = r + g;
-                            nearest = min(nearest, length(p - dp));
-                        }
+                    vec2 q = column + vec2(0., float(j));
+                    vec2 left2 = controlPoint(q + vec2(-1., 1.)), middle2 = controlPoint(q + vec2(0., 1.));
+                    vec2 right2 = controlPoint(q + vec2(1., 1.));
+                    vec2 p = middle1;
+                    // The nearest of the 8 control points of the squares around p's square (the
+                    // square of the floor of p: q, or the next one where q + hash rounds up to
+                    // it, and then q is among them with p itself as its point, at distance 0).
+                    // Squared distances keep the order of distances, and the square root of the
+                    // least is the least of the lengths.
+                    float nearestSquared = 1.e8;
+                    nearestSquared = min(nearestSquared, squaredDistance(p, left0));
+                    nearestSquared = min(nearestSquared, squaredDistance(p, middle0));
+                    nearestSquared = min(nearestSquared, squaredDistance(p, right0));
+                    nearestSquared = min(nearestSquared, squaredDistance(p, left1));
+                    nearestSquared = min(nearestSquared, squaredDistance(p, right1));
+                    nearestSquared = min(nearestSquared, squaredDistance(p, left2));
+                    nearestSquared = min(nearestSquared, squaredDistance(p, middle2));
+                    nearestSquared = min(nearestSquared, squaredDistance(p, right2));
+                    float nearest = floor(p) == q ? sqrt(nearestSquared) : 0.;
+                    left0 = left1;
+                    middle0 = middle1;
+                    right0 = right1;
+                    left1 = left2;
+                    middle1 = middle2;
+                    right1 = right2;
                     vec2 yi = p * size;
                     float b = length(picture(yi)) / sqrt(3.);
                     float radius = size * (0.5 * nearest) * mix(1., 4., b);
