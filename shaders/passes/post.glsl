@@ -24,6 +24,12 @@ const vec3 c = vec3(1., 0., -1.);
 #ifndef POST_EMBLEM_AND_MOSAIC
 #define POST_EMBLEM_AND_MOSAIC 1
 #endif
+// With this defined to 1 the mosaic meets every point of the outer ring of each cell it
+// enters, skipping no side (a build for tests, which check that the skipped sides change no
+// pixel).
+#ifndef MOSAIC_WHOLE_OUTER_RING
+#define MOSAIC_WHOLE_OUTER_RING 0
+#endif
 const float pi = acos(-1.);
 
 // Start and end of the mosaic window in seconds.
@@ -322,11 +328,11 @@ vec2 nearestControlPoint(in vec2 x)
 // is the part of the plane nearer to its control point than to any of the 24 others
 // scene2's neighbour window holds; the ray leaves it where it first crosses one of their
 // bisectors.
-// The 8 points of the inner ring are always met. A point of the outer ring lies outside the
-// 3 x 3 squares around p's square, so it is at least as far from p, and from the ray's exit
-// point through the inner ring, as that point is from the edge of those squares: where both
-// the nearest inner distance and the exit point's distance to p are within those bounds the
-// outer ring can change neither the radius nor the exit, and its 16 points are skipped.
+// The 8 points of the inner ring are always met. A point of the outer ring lies beyond a
+// side of the 3 x 3 squares around p's square, so it is at least as far from p, and from the
+// ray's exit point through the inner ring, as that point is from that side: where both the
+// nearest inner distance and the exit point's distance to p are within those bounds of a
+// side, the side's points can change neither the radius nor the exit and are skipped.
 void mosaicCell(in vec3 x, in vec3 dir, in float d, out vec2 yi, out float zc, out float radius, out float dExit)
 {
     vec2 xc = x.xy / size;
@@ -342,25 +348,36 @@ void mosaicCell(in vec3 x, in vec3 dir, in float d, out vec2 yi, out float zc, o
             meetNeighbour(y + vec2(float(i), float(j)), p, xc, dirc, nearestSquared, exit);
         }
 
-    vec2 fromP = min(p - y + 1., y + 2. - p);
+    // The distances of p and of the exit point to the four sides of those squares (left,
+    // right, bottom, top); the exit point's may be below zero, where it lies beyond a side.
     vec2 exitPoint = xc + (exit.x / exit.y) * dirc;
-    vec2 fromExit = min(exitPoint - y + 1., y + 2. - exitPoint);
-    float reach = min(fromP.x, fromP.y), exitReach = min(fromExit.x, fromExit.y);
+    vec4 fromP = vec4(p.x - y.x + 1., y.x + 2. - p.x, p.y - y.y + 1., y.y + 2. - p.y);
+    vec4 fromExit = vec4(exitPoint.x - y.x + 1., y.x + 2. - exitPoint.x, exitPoint.y - y.y + 1., y.y + 2. - exitPoint.y);
     vec2 exitOffset = exitPoint - p;
-    // (The exit point may lie beyond those squares, its reach then below zero.)
-    bool outerRingMatters = nearestSquared >= reach * reach || dot(exitOffset, exitOffset) >= exitReach * abs(exitReach);
-    if(outerRingMatters)
+    float exitSquared = dot(exitOffset, exitOffset);
+    // A side's points of the outer ring lie beyond that side, so the bounds hold side by side:
+    // 1 where a side's points may matter.
+    vec4 sideMatters = max(vec4(greaterThanEqual(vec4(nearestSquared), fromP * fromP)),
+                           vec4(greaterThanEqual(vec4(exitSquared), fromExit * abs(fromExit))));
+#if MOSAIC_WHOLE_OUTER_RING
+    sideMatters = c.xxxx;
+#endif
+    // The points of the sides that may matter, one a turn: the bottom row (-2, -2) to (2, -2),
+    // the top row, then the left column (-2, -1) to (-2, 1) and the right one. The loop is one
+    // where branches would not do: the rasterizer shades many pixels at once and runs a
+    // branch's code for all of them, but leaves a loop once every one of them has left it.
+    float bottomEnd = 5. * sideMatters.z;
+    float topEnd = bottomEnd + 5. * sideMatters.w;
+    float leftEnd = topEnd + 3. * sideMatters.x;
+    float rightEnd = leftEnd + 3. * sideMatters.y;
+    for(int k = 0; k < 16; ++k)
     {
-        for(int i = -2; i <= 2; ++i)
-        {
-            meetNeighbour(y + vec2(float(i), -2.), p, xc, dirc, nearestSquared, exit);
-            meetNeighbour(y + vec2(float(i), 2.), p, xc, dirc, nearestSquared, exit);
-        }
-        for(int j = -1; j <= 1; ++j)
-        {
-            meetNeighbour(y + vec2(-2., float(j)), p, xc, dirc, nearestSquared, exit);
-            meetNeighbour(y + vec2(2., float(j)), p, xc, dirc, nearestSquared, exit);
-        }
+        float f = float(k);
+        if(f >= rightEnd) break;
+        vec2 offset = f < bottomEnd ? vec2(f - 2., -2.)
+                    : (f < topEnd ? vec2(f - bottomEnd - 2., 2.)
+                                  : (f < leftEnd ? vec2(-2., f - topEnd - 1.) : vec2(2., f - leftEnd - 1.)));
+        meetNeighbour(y + offset, p, xc, dirc, nearestSquared, exit);
     }
     dExit = d + exit.x / exit.y;
     float nearest = sqrt(nearestSquared);
