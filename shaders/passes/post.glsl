@@ -97,7 +97,9 @@ vec3 picture(in vec2 us)
 
 // Mosaic: one sphere per cell, centred on the cell's control point at a
 // noise height, its radius growing with the picture's brightness there. The march and the
-// normal below give the distances this solid gives, from each cell's values found once.
+// normal below give the distances of this solid, from each cell's values found once (with
+// the cell's neighbours taken around the square of the point, not of its control point: the
+// same in all but a few cells).
 void scene2(in vec3 x, out vec2 sdf)
 {
     float dd, vn;
@@ -286,11 +288,8 @@ bool bandFreeUntil(in vec3 x, in vec3 o, in vec3 dir, in float d, in float stepL
 // lowers nearestSquared, the squared distance from p to its nearest neighbour, and exit,
 // where the ray xc + e dirc first crosses the bisector of p and a neighbour it moves
 // towards, kept as the fraction e = exit.x / exit.y (compared without dividing).
-void meetNeighbour(in vec2 q, in vec2 p, in vec2 xc, in vec2 dirc, inout float nearestSquared, inout vec2 exit)
+void meetPoint(in vec2 dp, in vec2 p, in vec2 xc, in vec2 dirc, inout float nearestSquared, inout vec2 exit)
 {
-    vec2 h;
-    hash22(q, h);
-    vec2 dp = q + h;
     vec2 op = p - dp;
     nearestSquared = min(nearestSquared, dot(op, op));
     // The bisector of p and dp: points z with dot(z - (p + dp) / 2, dp - p) = 0.
@@ -299,54 +298,75 @@ void meetNeighbour(in vec2 q, in vec2 p, in vec2 xc, in vec2 dirc, inout float n
     if(towards > 0. && along * exit.y < exit.x * towards) exit = vec2(along, towards);
 }
 
-// The control point nearest to x among the 3 x 3 squares around it, as nearest_controlpoint
-// finds it (by squared distances, which order the points as their distances do).
-vec2 nearestControlPoint(in vec2 x)
+void meetNeighbour(in vec2 q, in vec2 p, in vec2 xc, in vec2 dirc, inout float nearestSquared, inout vec2 exit)
 {
-    vec2 y = floor(x), p = y;
-    float best = 1.e10;
-    for(int i = -1; i <= 1; ++i)
-        for(int j = -1; j <= 1; ++j)
-        {
-            vec2 q = y + vec2(float(i), float(j)), h;
-            hash22(q, h);
-            vec2 candidate = q + h;
-            vec2 e = candidate - x;
-            float squared = dot(e, e);
-            if(squared < best)
-            {
-                best = squared;
-                p = candidate;
-            }
-        }
-    return p;
+    vec2 h;
+    hash22(q, h);
+    meetPoint(q + h, p, xc, dirc, nearestSquared, exit);
 }
 
-// The mosaic cell that holds x, as scene2 sees it there: its control point yi (screen
-// units), the height zc of its sphere's centre and the sphere's radius, all computed as
-// scene2 computes them, and dExit, where the ray x + (d' - d) dir leaves the cell. The cell
-// is the part of the plane nearer to its control point than to any of the 24 others
-// scene2's neighbour window holds; the ray leaves it where it first crosses one of their
-// bisectors.
+// The control points of the 3 x 3 squares around the square y = floor(x), in the order
+// nearest_controlpoint meets them, and which of them is nearest to x, as nearest_controlpoint
+// finds it (by squared distances, which order the points as their distances do; the first of
+// equally near ones).
+void controlPointsAround(in vec2 x, in vec2 y, out vec2 points[9], out int nearestIndex, out vec2 nearest)
+{
+    float best = 1.e10;
+    nearestIndex = 0;
+    nearest = y;
+    for(int k = 0; k < 9; ++k)
+    {
+        vec2 q = y + vec2(float(k / 3 - 1), float(k - 3 * (k / 3) - 1)), h;
+        hash22(q, h);
+        points[k] = q + h;
+        vec2 e = points[k] - x;
+        float squared = dot(e, e);
+        if(squared < best)
+        {
+            best = squared;
+            nearestIndex = k;
+            nearest = points[k];
+        }
+    }
+}
+
+// The mosaic cell that holds x: its control point yi (screen units), the height zc of its
+// sphere's centre and the sphere's radius, and dExit, where the ray x + (d' - d) dir leaves
+// the cell. The control point is the one scene2 finds, the nearest of the 3 x 3 squares
+// around the square of x. The cell is the part of the plane nearer to it than to any of the
+// 24 other points of the 5 x 5 squares around the square of x; the radius is from the
+// nearest of them, and the ray leaves the cell where it first crosses one of their
+// bisectors. (scene2 takes the 24 around the control point's own square instead; both hold
+// the 3 x 3 squares around it, where its nearest neighbours and the bisectors the ray meets
+// first lie in all but a few cells, and the inner ring is then the 9 points already found.)
 // The 8 points of the inner ring are always met. A point of the outer ring lies beyond a
-// side of the 3 x 3 squares around p's square, so it is at least as far from p, and from the
-// ray's exit point through the inner ring, as that point is from that side: where both the
-// nearest inner distance and the exit point's distance to p are within those bounds of a
-// side, the side's points can change neither the radius nor the exit and are skipped.
+// side of the 3 x 3 squares around the square of x, so it is at least as far from p, and
+// from the ray's exit point through the inner ring, as that point is from that side: where
+// both the nearest inner distance and the exit point's distance to p are within those bounds
+// of a side, the side's points can change neither the radius nor the exit and are skipped.
 void mosaicCell(in vec3 x, in vec3 dir, in float d, out vec2 yi, out float zc, out float radius, out float dExit)
 {
+    vec2 p;
     vec2 xc = x.xy / size;
-    vec2 p = nearestControlPoint(xc);
-    vec2 y = floor(p);
+    vec2 y = floor(xc);
+    vec2 points[9];
+    int nearestIndex;
+    controlPointsAround(xc, y, points, nearestIndex, p);
     float nearestSquared = 1.e8;
     vec2 exit = vec2(1.e9, 1.);
     vec2 dirc = dir.xy / size;
-    for(int i = -1; i <= 1; ++i)
-        for(int j = -1; j <= 1; ++j)
+    // The inner ring: the other 8 of those points.
+    for(int k = 0; k < 9; ++k)
+    {
+        float kept = nearestSquared;
+        vec2 keptExit = exit;
+        meetPoint(points[k], p, xc, dirc, nearestSquared, exit);
+        if(k == nearestIndex)
         {
-            if(i == 0 && j == 0) continue;
-            meetNeighbour(y + vec2(float(i), float(j)), p, xc, dirc, nearestSquared, exit);
+            nearestSquared = kept;
+            exit = keptExit;
         }
+    }
 
     // The distances of p and of the exit point to the four sides of those squares (left,
     // right, bottom, top); the exit point's may be below zero, where it lies beyond a side.
@@ -395,21 +415,31 @@ float cellDistance(in vec3 x, in vec2 yi, in float zc, in float radius)
     return length(y - vec3(0., 0., zc)) - radius;
 }
 
-// The distance scene2 gives at x, its cell's values found as mosaicCell finds them.
+// The distance of x to the sphere of its cell, the cell's values found as mosaicCell finds
+// them (its neighbours among the 24 control points around the square of x).
 float sceneDistance(in vec3 x)
 {
-    vec2 p = nearestControlPoint(x.xy / size);
-    vec2 y = floor(p);
+    vec2 xc = x.xy / size;
+    vec2 y = floor(xc);
+    vec2 points[9];
+    int nearestIndex;
+    vec2 p;
+    controlPointsAround(xc, y, points, nearestIndex, p);
     float nearestSquared = 1.e8;
-    for(int i = -2; i <= 2; ++i)
-        for(int j = -2; j <= 2; ++j)
-        {
-            if(i == 0 && j == 0) continue;
-            vec2 q = y + vec2(float(i), float(j)), h;
-            hash22(q, h);
-            vec2 op = p - (q + h);
-            nearestSquared = min(nearestSquared, dot(op, op));
-        }
+    for(int k = 0; k < 9; ++k)
+    {
+        vec2 op = p - points[k];
+        if(k != nearestIndex) nearestSquared = min(nearestSquared, dot(op, op));
+    }
+    for(int k = 0; k < 16; ++k)
+    {
+        vec2 q = y + (k < 10 ? vec2(float(k / 2 - 2), float(4 * (k - 2 * (k / 2)) - 2))
+                             : vec2(float(4 * (k - 2 * (k / 2)) - 2), float((k - 10) / 2 - 1))),
+             h;
+        hash22(q, h);
+        vec2 op = p - (q + h);
+        nearestSquared = min(nearestSquared, dot(op, op));
+    }
     vec2 yi = p * size;
     float b = length(picture(yi)) / sqrt(3.);
     float radius = size * (0.5 * sqrt(nearestSquared)) * mix(1., 4., b);
