@@ -4,9 +4,8 @@
 // radius nor where the ray leaves the cell. The post pass drawn without them (over a table
 // that holds the whole range of heights in every tile, or by a build that meets every point
 // of the outer ring) gives the pipeline's pixels: exactly without the skipped sides, and
-// without the table in all but a few pixels (rays whose runs of full steps through a tile
-// and through a cell round apart; 2 of these 36864 at 66.2 s), where a table that cuts
-// into a sphere changes whole cells.
+// without the table in all but a few pixels (2 of these 36864 at 66.2 s), where a table
+// that cuts into a sphere changes whole cells.
 #include <gtest/gtest.h>
 
 #include <cmath>
