@@ -398,6 +398,8 @@ void mosaicCell(in vec3 x, in vec3 dir, in float d, out vec2 yi, out float zc, o
                     : (f < topEnd ? vec2(f - bottomEnd - 2., 2.)
                                   : (f < leftEnd ? vec2(-2., f - topEnd - 1.) : vec2(2., f - leftEnd - 1.)));
         meetNeighbour(y + offset, p, xc, dirc, nearestSquared, exit);
+        // (The head's test at the foot as well, see drawMosaic.)
+        if(f + 1. >= rightEnd) break;
     }
     dExit = d + exit.x / exit.y;
     float nearest = sqrt(nearestSquared);
@@ -579,7 +581,12 @@ void drawMosaic(in vec2 us, inout vec3 col)
                     done = true;
                     break;
                 }
+                // The test of the loop's head once more, at its foot: the rasterizer runs a
+                // loop's body for its pixels until every one of them has left it, and a
+                // turn that every one leaves at its head still costs the whole body.
+                if(d >= dExit) break;
             }
+            if(done) break;
         }
         if(hit)
         {
@@ -733,7 +740,10 @@ void mosaicBoundsPartTexel(out vec4 fragColor, in vec2 fragCoord)
                     float zc = cellCentreHeight(yi);
                     bottom = min(bottom, zc - radius);
                     top = max(top, zc + radius);
+                    // (The head's test at the foot as well, see drawMosaic.)
+                    if(begin.y + float(j + 1) >= end.y) break;
                 }
+                if(begin.x + float(i + 1) >= end.x) break;
             }
             // Codes rounded outwards: the bottom's down, the top's depth down.
             float steps = 65535. / (2. * boundsRange);
