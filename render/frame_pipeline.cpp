@@ -28,6 +28,8 @@ struct FramePipelineState {
   // format and size there (Mesa builds machine code for the textures a draw finds).
   OffscreenTarget mosaicBounds[2] = {{0, 0}, {0, 0}};
   int mosaicBoundsDrawn = 0;
+  // The parts the table is reduced from (render/mosaic_bounds_table.h).
+  OffscreenTarget mosaicBoundsParts = {0, 0};
   double frameTime = 0.0;
 };
 
@@ -71,20 +73,27 @@ void bindMosaicBoundsTexture(GLuint texture) {
 }
 
 // The mosaic's table of height bounds for global time t into the next of the two tables,
-// drawn by the full post program with iMosaicBoundsPass set, over the scene image on unit 0
-// and the other table on the table's unit; then that table is bound there. Leaves unit 0
+// drawn by the full post program over the scene image on unit 0: first its parts (with
+// iMosaicBoundsPass 1, the other table on the table's unit), then the table from the parts
+// (with 2, the parts on the table's unit); then that table is bound there. Leaves unit 0
 // active and the table's framebuffer bound.
 void drawMosaicBounds(double t, float fsaa) {
   const int next = 1 - state.mosaicBoundsDrawn;
   const ShaderProgram& post = shaderPrograms[kPostProgram];
   const TableSize size = mosaicBoundsTableSize(runSettings.width, runSettings.height);
-  glBindFramebuffer(GL_FRAMEBUFFER, state.mosaicBounds[next].framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, state.mosaicBoundsParts.framebuffer);
   bindMosaicBoundsTexture(state.mosaicBounds[state.mosaicBoundsDrawn].texture);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, state.sceneImage.texture);
   glUseProgram(post.handle);
   setPostUniforms(post, float(runSettings.width), float(runSettings.height), fsaa, static_cast<float>(t));
   setFloat(post, Uniform::MosaicBoundsPass, 1.f);
+  glViewport(0, 0, size.columns * kMosaicBoundsParts, size.rows * kMosaicBoundsParts);
+  drawFullScreenQuad();
+
+  glBindFramebuffer(GL_FRAMEBUFFER, state.mosaicBounds[next].framebuffer);
+  bindMosaicBoundsTexture(state.mosaicBoundsParts.texture);
+  setFloat(post, Uniform::MosaicBoundsPass, 2.f);
   glViewport(0, 0, size.columns, size.rows);
   drawFullScreenQuad();
   glViewport(0, 0, runSettings.width, runSettings.height);
@@ -295,6 +304,7 @@ void createSceneTarget() {
   // The post target and the table first, so that the scene target is what stays bound.
   state.postImage = createTarget();
   for (OffscreenTarget& table : state.mosaicBounds) table = createMosaicBoundsTarget(runSettings.width, runSettings.height);
+  state.mosaicBoundsParts = createMosaicBoundsPartsTarget(runSettings.width, runSettings.height);
   state.mosaicBoundsDrawn = 0;
   state.sceneImage = createTarget();
 }
@@ -302,6 +312,7 @@ void createSceneTarget() {
 OffscreenTarget sceneTarget() { return state.sceneImage; }
 OffscreenTarget postTarget() { return state.postImage; }
 OffscreenTarget mosaicBoundsTarget() { return state.mosaicBounds[state.mosaicBoundsDrawn]; }
+OffscreenTarget mosaicBoundsPartsTarget() { return state.mosaicBoundsParts; }
 
 void setFrameTime(double t) { state.frameTime = t; }
 double frameTime() { return state.frameTime; }

@@ -30,6 +30,7 @@ void createSceneTarget();
 OffscreenTarget sceneTarget();
 OffscreenTarget postTarget();
 OffscreenTarget mosaicBoundsTarget();
+OffscreenTarget mosaicBoundsPartsTarget();
 
 // The clock value the next drawFrame shows, in seconds.
 void setFrameTime(double t);

@@ -36,3 +36,11 @@ OffscreenTarget createMosaicBoundsTarget(int width, int height) {
   clearToWholeRange();
   return target;
 }
+
+OffscreenTarget createMosaicBoundsPartsTarget(int width, int height) {
+  const TableSize size = mosaicBoundsTableSize(width, height);
+  const OffscreenTarget target = createOffscreenTarget(size.columns * kMosaicBoundsParts,
+                                                       size.rows * kMosaicBoundsParts, GL_NEAREST, GL_CLAMP_TO_EDGE);
+  clearToWholeRange();
+  return target;
+}

@@ -1,7 +1,10 @@
 // The mosaic's table of height bounds: a small RGBA8 target with one texel per square tile
 // of the plane the post pass's mosaic rays cross, holding the lowest and highest point any
-// cell sphere there can reach. The post program drawn with iMosaicBoundsPass set to 1 draws
-// it before the post pass while the mosaic may show, and the post pass reads it (through
+// cell sphere there can reach. The post program draws it before the post pass while the
+// mosaic may show, in two steps: with iMosaicBoundsPass set to 1 into a target of the
+// table's parts (kMosaicBoundsParts x kMosaicBoundsParts texels per tile, each going through
+// its share of the tile's cells, so that the draw keeps every rasterizer thread busy), then
+// with 2 into the table, each texel reduced from its tile's parts. The post pass reads it (through
 // the sampler iMosaicBounds on kMosaicBoundsTextureUnit) to take full steps at once through
 // tiles its ray crosses above or below every sphere. The tile size and the margin around
 // the screen are the ones of shaders/passes/post.glsl.
@@ -9,8 +12,12 @@
 
 #include "render/frame_pipeline.h"
 
-// The texture unit the table is bound to while the post pass draws.
+// The texture unit the table is bound to while the post pass draws (and the parts' target
+// while the table is drawn from them).
 inline constexpr int kMosaicBoundsTextureUnit = 2;
+
+// Texels of the parts' target per tile, along each axis (boundsParts in the post program).
+inline constexpr int kMosaicBoundsParts = 4;
 
 struct TableSize {
   int columns;
@@ -26,3 +33,7 @@ TableSize mosaicBoundsTableSize(int width, int height);
 // draw buffer, every texel zero (the whole range of heights: no tile is skipped). Leaves its
 // framebuffer bound.
 OffscreenTarget createMosaicBoundsTarget(int width, int height);
+
+// A new target for the table's parts, kMosaicBoundsParts times the table's size a side, of
+// the table's format and filtering. Leaves its framebuffer bound.
+OffscreenTarget createMosaicBoundsPartsTarget(int width, int height);

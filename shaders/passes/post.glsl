@@ -11,7 +11,8 @@ uniform vec2 iResolution;
 uniform sampler2D iChannel0;
 uniform float iTime;
 // The mosaic's table of height bounds, one texel per tile, drawn before the pass while the
-// mosaic may show by this program with iMosaicBoundsPass 1 (0 draws the post picture).
+// mosaic may show by this program: with iMosaicBoundsPass 1 its parts, with 2 the table
+// from the parts on this sampler's unit (0 draws the post picture).
 uniform sampler2D iMosaicBounds;
 uniform float iMosaicBoundsPass;
 
@@ -22,6 +23,12 @@ const vec3 c = vec3(1., 0., -1.);
 // the times where neither can change a pixel.
 #ifndef POST_EMBLEM_AND_MOSAIC
 #define POST_EMBLEM_AND_MOSAIC 1
+#endif
+// With this defined to 1 the mosaic meets every point of the outer ring of each cell it
+// enters, skipping no side (a build for tests, which check that the skipped sides change no
+// pixel).
+#ifndef MOSAIC_WHOLE_OUTER_RING
+#define MOSAIC_WHOLE_OUTER_RING 0
 #endif
 const float pi = acos(-1.);
 
@@ -90,7 +97,9 @@ vec3 picture(in vec2 us)
 
 // Mosaic: one sphere per cell, centred on the cell's control point at a
 // noise height, its radius growing with the picture's brightness there. The march and the
-// normal below give the distances this solid gives, from each cell's values found once.
+// normal below give the distances of this solid, from each cell's values found once (with
+// the cell's neighbours taken around the square of the point, not of its control point: the
+// same in all but a few cells).
 void scene2(in vec3 x, out vec2 sdf)
 {
     float dd, vn;
@@ -279,11 +288,8 @@ bool bandFreeUntil(in vec3 x, in vec3 o, in vec3 dir, in float d, in float stepL
 // lowers nearestSquared, the squared distance from p to its nearest neighbour, and exit,
 // where the ray xc + e dirc first crosses the bisector of p and a neighbour it moves
 // towards, kept as the fraction e = exit.x / exit.y (compared without dividing).
-void meetNeighbour(in vec2 q, in vec2 p, in vec2 xc, in vec2 dirc, inout float nearestSquared, inout vec2 exit)
+void meetPoint(in vec2 dp, in vec2 p, in vec2 xc, in vec2 dirc, inout float nearestSquared, inout vec2 exit)
 {
-    vec2 h;
-    hash22(q, h);
-    vec2 dp = q + h;
     vec2 op = p - dp;
     nearestSquared = min(nearestSquared, dot(op, op));
     // The bisector of p and dp: points z with dot(z - (p + dp) / 2, dp - p) = 0.
@@ -292,74 +298,108 @@ void meetNeighbour(in vec2 q, in vec2 p, in vec2 xc, in vec2 dirc, inout float n
     if(towards > 0. && along * exit.y < exit.x * towards) exit = vec2(along, towards);
 }
 
-// The control point nearest to x among the 3 x 3 squares around it, as nearest_controlpoint
-// finds it (by squared distances, which order the points as their distances do).
-vec2 nearestControlPoint(in vec2 x)
+void meetNeighbour(in vec2 q, in vec2 p, in vec2 xc, in vec2 dirc, inout float nearestSquared, inout vec2 exit)
 {
-    vec2 y = floor(x), p = y;
-    float best = 1.e10;
-    for(int i = -1; i <= 1; ++i)
-        for(int j = -1; j <= 1; ++j)
-        {
-            vec2 q = y + vec2(float(i), float(j)), h;
-            hash22(q, h);
-            vec2 candidate = q + h;
-            vec2 e = candidate - x;
-            float squared = dot(e, e);
-            if(squared < best)
-            {
-                best = squared;
-                p = candidate;
-            }
-        }
-    return p;
+    vec2 h;
+    hash22(q, h);
+    meetPoint(q + h, p, xc, dirc, nearestSquared, exit);
 }
 
-// The mosaic cell that holds x, as scene2 sees it there: its control point yi (screen
-// units), the height zc of its sphere's centre and the sphere's radius, all computed as
-// scene2 computes them, and dExit, where the ray x + (d' - d) dir leaves the cell. The cell
-// is the part of the plane nearer to its control point than to any of the 24 others
-// scene2's neighbour window holds; the ray leaves it where it first crosses one of their
-// bisectors.
-// The 8 points of the inner ring are always met. A point of the outer ring lies outside the
-// 3 x 3 squares around p's square, so it is at least as far from p, and from the ray's exit
-// point through the inner ring, as that point is from the edge of those squares: where both
-// the nearest inner distance and the exit point's distance to p are within those bounds the
-// outer ring can change neither the radius nor the exit, and its 16 points are skipped.
+// The control points of the 3 x 3 squares around the square y = floor(x), in the order
+// nearest_controlpoint meets them, and which of them is nearest to x, as nearest_controlpoint
+// finds it (by squared distances, which order the points as their distances do; the first of
+// equally near ones).
+void controlPointsAround(in vec2 x, in vec2 y, out vec2 points[9], out int nearestIndex, out vec2 nearest)
+{
+    float best = 1.e10;
+    nearestIndex = 0;
+    nearest = y;
+    for(int k = 0; k < 9; ++k)
+    {
+        vec2 q = y + vec2(float(k / 3 - 1), float(k - 3 * (k / 3) - 1)), h;
+        hash22(q, h);
+        points[k] = q + h;
+        vec2 e = points[k] - x;
+        float squared = dot(e, e);
+        if(squared < best)
+        {
+            best = squared;
+            nearestIndex = k;
+            nearest = points[k];
+        }
+    }
+}
+
+// The mosaic cell that holds x: its control point yi (screen units), the height zc of its
+// sphere's centre and the sphere's radius, and dExit, where the ray x + (d' - d) dir leaves
+// the cell. The control point is the one scene2 finds, the nearest of the 3 x 3 squares
+// around the square of x. The cell is the part of the plane nearer to it than to any of the
+// 24 other points of the 5 x 5 squares around the square of x; the radius is from the
+// nearest of them, and the ray leaves the cell where it first crosses one of their
+// bisectors. (scene2 takes the 24 around the control point's own square instead; both hold
+// the 3 x 3 squares around it, where its nearest neighbours and the bisectors the ray meets
+// first lie in all but a few cells, and the inner ring is then the 9 points already found.)
+// The 8 points of the inner ring are always met. A point of the outer ring lies beyond a
+// side of the 3 x 3 squares around the square of x, so it is at least as far from p, and
+// from the ray's exit point through the inner ring, as that point is from that side: where
+// both the nearest inner distance and the exit point's distance to p are within those bounds
+// of a side, the side's points can change neither the radius nor the exit and are skipped.
 void mosaicCell(in vec3 x, in vec3 dir, in float d, out vec2 yi, out float zc, out float radius, out float dExit)
 {
+    vec2 p;
     vec2 xc = x.xy / size;
-    vec2 p = nearestControlPoint(xc);
-    vec2 y = floor(p);
+    vec2 y = floor(xc);
+    vec2 points[9];
+    int nearestIndex;
+    controlPointsAround(xc, y, points, nearestIndex, p);
     float nearestSquared = 1.e8;
     vec2 exit = vec2(1.e9, 1.);
     vec2 dirc = dir.xy / size;
-    for(int i = -1; i <= 1; ++i)
-        for(int j = -1; j <= 1; ++j)
-        {
-            if(i == 0 && j == 0) continue;
-            meetNeighbour(y + vec2(float(i), float(j)), p, xc, dirc, nearestSquared, exit);
-        }
-
-    vec2 fromP = min(p - y + 1., y + 2. - p);
-    vec2 exitPoint = xc + (exit.x / exit.y) * dirc;
-    vec2 fromExit = min(exitPoint - y + 1., y + 2. - exitPoint);
-    float reach = min(fromP.x, fromP.y), exitReach = min(fromExit.x, fromExit.y);
-    vec2 exitOffset = exitPoint - p;
-    // (The exit point may lie beyond those squares, its reach then below zero.)
-    bool outerRingMatters = nearestSquared >= reach * reach || dot(exitOffset, exitOffset) >= exitReach * abs(exitReach);
-    if(outerRingMatters)
+    // The inner ring: the other 8 of those points.
+    for(int k = 0; k < 9; ++k)
     {
-        for(int i = -2; i <= 2; ++i)
+        float kept = nearestSquared;
+        vec2 keptExit = exit;
+        meetPoint(points[k], p, xc, dirc, nearestSquared, exit);
+        if(k == nearestIndex)
         {
-            meetNeighbour(y + vec2(float(i), -2.), p, xc, dirc, nearestSquared, exit);
-            meetNeighbour(y + vec2(float(i), 2.), p, xc, dirc, nearestSquared, exit);
+            nearestSquared = kept;
+            exit = keptExit;
         }
-        for(int j = -1; j <= 1; ++j)
-        {
-            meetNeighbour(y + vec2(-2., float(j)), p, xc, dirc, nearestSquared, exit);
-            meetNeighbour(y + vec2(2., float(j)), p, xc, dirc, nearestSquared, exit);
-        }
+    }
+
+    // The distances of p and of the exit point to the four sides of those squares (left,
+    // right, bottom, top); the exit point's may be below zero, where it lies beyond a side.
+    vec2 exitPoint = xc + (exit.x / exit.y) * dirc;
+    vec4 fromP = vec4(p.x - y.x + 1., y.x + 2. - p.x, p.y - y.y + 1., y.y + 2. - p.y);
+    vec4 fromExit = vec4(exitPoint.x - y.x + 1., y.x + 2. - exitPoint.x, exitPoint.y - y.y + 1., y.y + 2. - exitPoint.y);
+    vec2 exitOffset = exitPoint - p;
+    float exitSquared = dot(exitOffset, exitOffset);
+    // A side's points of the outer ring lie beyond that side, so the bounds hold side by side:
+    // 1 where a side's points may matter.
+    vec4 sideMatters = max(vec4(greaterThanEqual(vec4(nearestSquared), fromP * fromP)),
+                           vec4(greaterThanEqual(vec4(exitSquared), fromExit * abs(fromExit))));
+#if MOSAIC_WHOLE_OUTER_RING
+    sideMatters = c.xxxx;
+#endif
+    // The points of the sides that may matter, one a turn: the bottom row (-2, -2) to (2, -2),
+    // the top row, then the left column (-2, -1) to (-2, 1) and the right one. The loop is one
+    // where branches would not do: the rasterizer shades many pixels at once and runs a
+    // branch's code for all of them, but leaves a loop once every one of them has left it.
+    float bottomEnd = 5. * sideMatters.z;
+    float topEnd = bottomEnd + 5. * sideMatters.w;
+    float leftEnd = topEnd + 3. * sideMatters.x;
+    float rightEnd = leftEnd + 3. * sideMatters.y;
+    for(int k = 0; k < 16; ++k)
+    {
+        float f = float(k);
+        if(f >= rightEnd) break;
+        vec2 offset = f < bottomEnd ? vec2(f - 2., -2.)
+                    : (f < topEnd ? vec2(f - bottomEnd - 2., 2.)
+                                  : (f < leftEnd ? vec2(-2., f - topEnd - 1.) : vec2(2., f - leftEnd - 1.)));
+        meetNeighbour(y + offset, p, xc, dirc, nearestSquared, exit);
+        // (The head's test at the foot as well, see drawMosaic.)
+        if(f + 1. >= rightEnd) break;
     }
     dExit = d + exit.x / exit.y;
     float nearest = sqrt(nearestSquared);
@@ -377,21 +417,31 @@ float cellDistance(in vec3 x, in vec2 yi, in float zc, in float radius)
     return length(y - vec3(0., 0., zc)) - radius;
 }
 
-// The distance scene2 gives at x, its cell's values found as mosaicCell finds them.
+// The distance of x to the sphere of its cell, the cell's values found as mosaicCell finds
+// them (its neighbours among the 24 control points around the square of x).
 float sceneDistance(in vec3 x)
 {
-    vec2 p = nearestControlPoint(x.xy / size);
-    vec2 y = floor(p);
+    vec2 xc = x.xy / size;
+    vec2 y = floor(xc);
+    vec2 points[9];
+    int nearestIndex;
+    vec2 p;
+    controlPointsAround(xc, y, points, nearestIndex, p);
     float nearestSquared = 1.e8;
-    for(int i = -2; i <= 2; ++i)
-        for(int j = -2; j <= 2; ++j)
-        {
-            if(i == 0 && j == 0) continue;
-            vec2 q = y + vec2(float(i), float(j)), h;
-            hash22(q, h);
-            vec2 op = p - (q + h);
-            nearestSquared = min(nearestSquared, dot(op, op));
-        }
+    for(int k = 0; k < 9; ++k)
+    {
+        vec2 op = p - points[k];
+        if(k != nearestIndex) nearestSquared = min(nearestSquared, dot(op, op));
+    }
+    for(int k = 0; k < 16; ++k)
+    {
+        vec2 q = y + (k < 10 ? vec2(float(k / 2 - 2), float(4 * (k - 2 * (k / 2)) - 2))
+                             : vec2(float(4 * (k - 2 * (k / 2)) - 2), float((k - 10) / 2 - 1))),
+             h;
+        hash22(q, h);
+        vec2 op = p - (q + h);
+        nearestSquared = min(nearestSquared, dot(op, op));
+    }
     vec2 yi = p * size;
     float b = length(picture(yi)) / sqrt(3.);
     float radius = size * (0.5 * sqrt(nearestSquared)) * mix(1., 4., b);
@@ -531,7 +581,12 @@ void drawMosaic(in vec2 us, inout vec3 col)
                     done = true;
                     break;
                 }
+                // The test of the loop's head once more, at its foot: the rasterizer runs a
+                // loop's body for its pixels until every one of them has left it, and a
+                // turn that every one leaves at its head still costs the whole body.
+                if(d >= dExit) break;
             }
+            if(done) break;
         }
         if(hit)
         {
@@ -584,50 +639,111 @@ vec2 codeBytes(in float code)
     return vec2(high, code - 256. * high);
 }
 
-// The texel of the table of height bounds at fragCoord (see boundsTile). A cell's sphere
-// reaches at most its radius above and below its centre; the radius is bounded from the
-// nearest of the 8 control points around the cell's own (half that distance is at least
-// the cell's vn). The cells scene2 may put at a point of the tile are those of the control
-// points of the squares from one before the tile's first to one after its last.
-void mosaicBoundsTexel(out vec4 fragColor, in vec2 fragCoord)
+// The table is drawn in two steps. First a target of boundsParts x boundsParts texels per
+// tile, each texel taking its share of the tile's squares (a draw of so few texels as the
+// table's own keeps most rasterizer threads idle while a handful of them go through every
+// square); then each block of those texels is reduced to the tile's texel. A code is
+// rounded outwards from its height, and the lowest codes of the parts are the codes of the
+// lowest bottom and the highest top, so the table is the one a texel going through all of
+// its squares gives.
+const int boundsParts = 4;
+
+// The codes of a texel of the table or of its parts, as bytes.
+vec4 bytesOfTexel(in vec4 texel)
+{
+    return floor(texel * 255. + 0.5);
+}
+
+// The control point of the square q (cell units): q plus its hash.
+vec2 controlPoint(in vec2 q)
+{
+    vec2 h;
+    hash22(q, h);
+    return q + h;
+}
+
+float squaredDistance(in vec2 a, in vec2 b)
+{
+    vec2 e = a - b;
+    return dot(e, e);
+}
+
+// The texel of the parts of the table of height bounds at fragCoord: its tile's squares
+// (see below) are cut into boundsParts runs along each axis, and the texel goes through the
+// squares of one run along x and one along y. A cell's sphere reaches at most its radius
+// above and below its centre; the radius is bounded from the nearest of the 8 control
+// points around the cell's own (half that distance is at least the cell's vn). The cells
+// scene2 may put at a point of the tile are those of the control points of the squares
+// from one before the tile's first to one after its last. A run without squares holds the
+// highest codes, which the reduction passes over.
+void mosaicBoundsPartTexel(out vec4 fragColor, in vec2 fragCoord)
 {
     vec4 bytes = c.yyyy;
     if(setMosaicTimeValues())
     {
-        vec2 t0 = floor(fragCoord) * boundsTile - boundsMargin;
+        vec2 texel = floor(fragCoord);
+        vec2 tileIndex = floor(texel / float(boundsParts));
+        vec2 part = texel - float(boundsParts) * tileIndex;
+        vec2 t0 = tileIndex * boundsTile - boundsMargin;
         vec2 first = floor(t0 / size - 0.01) - 1.;
         vec2 count = floor((t0 + boundsTile) / size + 0.01) + 1. - first + 1.;
         const int maxCount = 24;
+        const int maxShare = maxCount / boundsParts;
         if(max(count.x, count.y) <= float(maxCount))
         {
+            vec2 share = ceil(count / float(boundsParts));
+            vec2 begin = part * share;
+            vec2 end = min(begin + share, count);
             float bottom = 1., top = -1.;
-            for(int i = 0; i < maxCount; ++i)
+            for(int i = 0; i < maxShare; ++i)
             {
-                if(float(i) >= count.x) break;
-                for(int j = 0; j < maxCount; ++j)
+                if(begin.x + float(i) >= end.x) break;
+                // The control points of the 3 x 3 squares around the square q, three rows of
+                // three (left, middle, right) moved up a row with q, so that each square's
+                // points are found once per column.
+                vec2 column = first + begin + vec2(float(i), 0.);
+                vec2 left0 = controlPoint(column + vec2(-1., -1.)), middle0 = controlPoint(column + vec2(0., -1.));
+                vec2 right0 = controlPoint(column + vec2(1., -1.));
+                vec2 left1 = controlPoint(column + vec2(-1., 0.)), middle1 = controlPoint(column);
+                vec2 right1 = controlPoint(column + vec2(1., 0.));
+                for(int j = 0; j < maxShare; ++j)
                 {
-                    if(float(j) >= count.y) break;
-                    vec2 q = first + vec2(float(i), float(j)), h;
-                    hash22(q, h);
-                    vec2 p = q + h;
-                    vec2 y = floor(p);
-                    float nearest = 1.e4;
-                    for(int k = -1; k <= 1; ++k)
-                        for(int l = -1; l <= 1; ++l)
-                        {
-                            if(k == 0 && l == 0) continue;
-                            vec2 r = y + vec2(float(k), float(l)), g;
-                            hash22(r, g);
-                            vec2 dp = r + g;
-                            nearest = min(nearest, length(p - dp));
-                        }
+                    if(begin.y + float(j) >= end.y) break;
+                    vec2 q = column + vec2(0., float(j));
+                    vec2 left2 = controlPoint(q + vec2(-1., 1.)), middle2 = controlPoint(q + vec2(0., 1.));
+                    vec2 right2 = controlPoint(q + vec2(1., 1.));
+                    vec2 p = middle1;
+                    // The nearest of the 8 control points of the squares around p's square (the
+                    // square of the floor of p: q, or the next one where q + hash rounds up to
+                    // it, and then q is among them with p itself as its point, at distance 0).
+                    // Squared distances keep the order of distances, and the square root of the
+                    // least is the least of the lengths.
+                    float nearestSquared = 1.e8;
+                    nearestSquared = min(nearestSquared, squaredDistance(p, left0));
+                    nearestSquared = min(nearestSquared, squaredDistance(p, middle0));
+                    nearestSquared = min(nearestSquared, squaredDistance(p, right0));
+                    nearestSquared = min(nearestSquared, squaredDistance(p, left1));
+                    nearestSquared = min(nearestSquared, squaredDistance(p, right1));
+                    nearestSquared = min(nearestSquared, squaredDistance(p, left2));
+                    nearestSquared = min(nearestSquared, squaredDistance(p, middle2));
+                    nearestSquared = min(nearestSquared, squaredDistance(p, right2));
+                    float nearest = floor(p) == q ? sqrt(nearestSquared) : 0.;
+                    left0 = left1;
+                    middle0 = middle1;
+                    right0 = right1;
+                    left1 = left2;
+                    middle1 = middle2;
+                    right1 = right2;
                     vec2 yi = p * size;
                     float b = length(picture(yi)) / sqrt(3.);
                     float radius = size * (0.5 * nearest) * mix(1., 4., b);
                     float zc = cellCentreHeight(yi);
                     bottom = min(bottom, zc - radius);
                     top = max(top, zc + radius);
+                    // (The head's test at the foot as well, see drawMosaic.)
+                    if(begin.y + float(j + 1) >= end.y) break;
                 }
+                if(begin.x + float(i + 1) >= end.x) break;
             }
             // Codes rounded outwards: the bottom's down, the top's depth down.
             float steps = 65535. / (2. * boundsRange);
@@ -640,12 +756,32 @@ void mosaicBoundsTexel(out vec4 fragColor, in vec2 fragCoord)
     fragColor = (bytes + 0.25) / 255.;
 }
 
+// The texel of the table of height bounds at fragCoord (see boundsTile): the lowest codes
+// of its tile's parts, read from the parts' target on the table's unit.
+void mosaicBoundsTexel(out vec4 fragColor, in vec2 fragCoord)
+{
+    ivec2 firstPart = ivec2(floor(fragCoord)) * boundsParts;
+    vec2 lowest = vec2(65535.);
+    for(int i = 0; i < boundsParts; ++i)
+        for(int j = 0; j < boundsParts; ++j)
+        {
+            vec4 bytes = bytesOfTexel(texelFetch(iMosaicBounds, firstPart + ivec2(i, j), 0));
+            lowest = min(lowest, vec2(bytes.x * 256. + bytes.y, bytes.z * 256. + bytes.w));
+        }
+    fragColor = (vec4(codeBytes(lowest.x), codeBytes(lowest.y)) + 0.25) / 255.;
+}
+
 void main()
 {
 #if POST_EMBLEM_AND_MOSAIC
-    if(iMosaicBoundsPass > 0.5)
+    if(iMosaicBoundsPass > 1.5)
     {
         mosaicBoundsTexel(gl_FragColor, gl_FragCoord.xy);
+        return;
+    }
+    if(iMosaicBoundsPass > 0.5)
+    {
+        mosaicBoundsPartTexel(gl_FragColor, gl_FragCoord.xy);
         return;
     }
 #endif

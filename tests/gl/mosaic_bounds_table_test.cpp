@@ -4,6 +4,7 @@
 // table (the cells' last moments) hold the whole range.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,21 +21,35 @@ struct Band {
   double bottom, top;
 };
 
+// The RGBA8 texels of a target's framebuffer, columns x rows of them, bottom row first.
+std::vector<uint8_t> texelsOf(GLuint framebuffer, int columns, int rows) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(columns) * rows * 4);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, columns, rows, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+  return bytes;
+}
+
 // The table's texels after the post pass of global time t, decoded.
 std::vector<Band> tableAfterPostPass(double t, TableSize size) {
   drawScenePass(t);
   drawPostPass(t);
   glFinish();
-  std::vector<uint8_t> bytes(static_cast<size_t>(size.columns) * size.rows * 4);
-  glBindFramebuffer(GL_FRAMEBUFFER, mosaicBoundsTarget().framebuffer);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, size.columns, size.rows, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+  const std::vector<uint8_t> bytes = texelsOf(mosaicBoundsTarget().framebuffer, size.columns, size.rows);
   std::vector<Band> bands;
   for (size_t i = 0; i < bytes.size(); i += 4) {
     const double step = 2.0 * kRange / 65535.0;
     bands.push_back({-kRange + (bytes[i] * 256 + bytes[i + 1]) * step, kRange - (bytes[i + 2] * 256 + bytes[i + 3]) * step});
   }
   return bands;
+}
+
+// The two 16-bit codes (bottom, top depth) of texel i.
+struct Codes {
+  int bottom, topDepth;
+};
+Codes codesAt(const std::vector<uint8_t>& bytes, size_t i) {
+  return {bytes[4 * i] * 256 + bytes[4 * i + 1], bytes[4 * i + 2] * 256 + bytes[4 * i + 3]};
 }
 
 TEST(MosaicBoundsTable, SizeFollowsTheAspectWithinTheTextureLimit) {
@@ -83,6 +98,45 @@ TEST(MosaicBoundsTable, BandsHoldTheSpheresAndNarrowWhereTheCellsAreLarge) {
       EXPECT_GE(narrow, c.narrowShare * bands.size()) << c.t << " s";
     } else {
       EXPECT_EQ(narrow, 0) << c.t << " s";
+    }
+  }
+}
+
+TEST(MosaicBoundsTable, EachTexelIsTheLowestCodesOfItsTilesParts) {
+  std::string error;
+  ASSERT_TRUE(prepareHeadlessPipeline(160, 90, 4, &error)) << error;
+  const TableSize size = mosaicBoundsTableSize(160, 90);
+  const int parts = kMosaicBoundsParts;
+  // Large cells (66.2 s), the cells' first moments that the table holds (61.5 s), and
+  // cells too small for the table (72.37 s: every part and texel the whole range).
+  for (const double t : {66.2, 61.5, 72.37}) {
+    drawScenePass(t);
+    drawPostPass(t);
+    glFinish();
+    const std::vector<uint8_t> table = texelsOf(mosaicBoundsTarget().framebuffer, size.columns, size.rows);
+    const std::vector<uint8_t> partTexels =
+        texelsOf(mosaicBoundsPartsTarget().framebuffer, size.columns * parts, size.rows * parts);
+    int split = 0;  // tiles whose parts hold different codes
+    for (int row = 0; row < size.rows; ++row)
+      for (int column = 0; column < size.columns; ++column) {
+        Codes lowest = {65535, 65535}, highest = {0, 0};
+        for (int j = 0; j < parts; ++j)
+          for (int i = 0; i < parts; ++i) {
+            const size_t at = static_cast<size_t>(row * parts + j) * size.columns * parts + column * parts + i;
+            const Codes part = codesAt(partTexels, at);
+            lowest = {std::min(lowest.bottom, part.bottom), std::min(lowest.topDepth, part.topDepth)};
+            highest = {std::max(highest.bottom, part.bottom), std::max(highest.topDepth, part.topDepth)};
+          }
+        const Codes texel = codesAt(table, static_cast<size_t>(row) * size.columns + column);
+        EXPECT_EQ(texel.bottom, lowest.bottom) << t << " s, tile " << column << ", " << row;
+        EXPECT_EQ(texel.topDepth, lowest.topDepth) << t << " s, tile " << column << ", " << row;
+        if (highest.bottom != lowest.bottom || highest.topDepth != lowest.topDepth) ++split;
+      }
+    if (t < 72.0) {
+      EXPECT_GT(split, size.rows * size.columns / 2) << t << " s";
+    } else {
+      EXPECT_EQ(split, 0) << t << " s";
+      EXPECT_EQ(codesAt(table, 0).bottom, 0) << t << " s";
     }
   }
 }
