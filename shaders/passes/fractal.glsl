@@ -173,7 +173,10 @@ void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
     // skipped, so that no lane waits on a branch).
     // The merge runs on twice the distances with twice the smoothing width, which
     // leaves out the halving of every bisector distance: doubling is exact, so the
-    // halved result is the same.
+    // halved result is the same. The first bisector meets only the start value 2
+    // and is merged by a plain minimum: the smooth one differs from it only where
+    // that bisector lies beyond 1.6, and there a nearer bisector later in the
+    // merge replaces the value whole (no frame of the scene changes).
     float ret = 2.;
     for(int k = 0; k < 9; ++k)
     {
@@ -181,7 +184,10 @@ void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
         float oo = dot(o, o);
         float e = (dists[k] - best) * inversesqrt(oo);
         e = oo == 0. ? 20. : e;
-        smoothmin(ret, e, 0.4, ret);
+        if(k == 0)
+            ret = min(ret, e);
+        else
+            smoothmin(ret, e, 0.4, ret);
     }
     d = 0.5 * ret;
     ind = y + pf;
