@@ -112,10 +112,11 @@ void mfnoise(in vec2 x, in float d, in float b, in float e, out float n)
 }
 
 // Smooth minimum: dips below both distances by at most k/6 where they are equal.
+// The cube of the overlap k - |a - b| is scaled once, by 1 / (6 k^2).
 void smoothmin(in float a, in float b, in float k, out float dst)
 {
-    float h = max(1. - abs(a - b) * (1. / k), 0.);
-    dst = min(a, b) - h * h * h * (k / 6.);
+    float h = max(k - abs(a - b), 0.);
+    dst = min(a, b) - h * h * h * (1. / (6. * k * k));
 }
 
 // Cell border distance with smoothed corners. Every lattice cell q owns the
@@ -125,7 +126,10 @@ void smoothmin(in float a, in float b, in float k, out float dst)
 // the table, two cells of a column in one texel.
 void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
 {
+    // The points are taken relative to the corner y of x's cell: f and the points
+    // then lie within 2 of the origin, where floats are finer than at x.
     vec2 y = floor(x);
+    vec2 f = x - y;
     // The table texel of cell y (kept off the table's edges, which the traps
     // never reach); the 3 x 3 cells around it are read at fixed offsets from it:
     // three texels of two cells above each other for the lower two rows, one of
@@ -150,9 +154,8 @@ void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
         for(int j = -1; j <= 1; ++j)
         {
             int k = 3 * (i + 1) + (j + 1);
-            vec2 q = y + vec2(float(i), float(j));
-            points[k] = q + hashes[k];
-            vec2 dp = x - points[k];
+            points[k] = vec2(float(i), float(j)) + hashes[k];
+            vec2 dp = f - points[k];
             float l = dot(dp, dp);
             dists[k] = l;
             if(l < best)
@@ -168,17 +171,26 @@ void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
     // point itself (the one point with o = 0, as no two cells share a point) gets
     // a distance that leaves the smooth minimum as it is (selected rather than
     // skipped, so that no lane waits on a branch).
-    float ret = 1.;
+    // The merge runs on twice the distances with twice the smoothing width, which
+    // leaves out the halving of every bisector distance: doubling is exact, so the
+    // halved result is the same. The first bisector meets only the start value 2
+    // and is merged by a plain minimum: the smooth one differs from it only where
+    // that bisector lies beyond 1.6, and there a nearer bisector later in the
+    // merge replaces the value whole (no frame of the scene changes).
+    float ret = 2.;
     for(int k = 0; k < 9; ++k)
     {
         vec2 o = points[k] - pf;
         float oo = dot(o, o);
-        float e = (dists[k] - best) * 0.5 * inversesqrt(oo);
-        e = oo == 0. ? 10. : e;
-        smoothmin(ret, e, 0.2, ret);
+        float e = (dists[k] - best) * inversesqrt(oo);
+        e = oo == 0. ? 20. : e;
+        if(k == 0)
+            ret = min(ret, e);
+        else
+            smoothmin(ret, e, 0.4, ret);
     }
-    d = ret;
-    ind = pf;
+    d = 0.5 * ret;
+    ind = y + pf;
 }
 
 // Antialiasing step: coverage 1 at d <= -1.5 pixels, 0 at d >= 1.5 pixels.
@@ -288,7 +300,7 @@ vec3 orbittraps(in vec2 cc, in vec2 ln)
     for(int i = 0; i < 10; ++i)
     {
         z = orbitstep(z, cc, cc2, sincc, ln, r10, r20, r30, r40, r50);
-        if(length(z) > 2.) return c.yyy;
+        if(dot(z, z) > 4.) return c.yyy;
     }
 
     // The traps of the orbit that stays inside, its steps taken again (cheaper
