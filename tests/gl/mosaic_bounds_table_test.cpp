@@ -11,6 +11,7 @@
 
 #include "render/frame_pipeline.h"
 #include "render/mosaic_bounds_table.h"
+#include "tests/gl/harness/gl_test_harness.h"
 #include "tools/capture/headless_pipeline.h"
 
 namespace {
@@ -21,21 +22,12 @@ struct Band {
   double bottom, top;
 };
 
-// The RGBA8 texels of a target's framebuffer, columns x rows of them, bottom row first.
-std::vector<uint8_t> texelsOf(GLuint framebuffer, int columns, int rows) {
-  std::vector<uint8_t> bytes(static_cast<size_t>(columns) * rows * 4);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, columns, rows, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
-  return bytes;
-}
-
 // The table's texels after the post pass of global time t, decoded.
 std::vector<Band> tableAfterPostPass(double t, TableSize size) {
   drawScenePass(t);
   drawPostPass(t);
   glFinish();
-  const std::vector<uint8_t> bytes = texelsOf(mosaicBoundsTarget().framebuffer, size.columns, size.rows);
+  const std::vector<uint8_t> bytes = readFramebufferBytes(mosaicBoundsTarget().framebuffer, size.columns, size.rows);
   std::vector<Band> bands;
   for (size_t i = 0; i < bytes.size(); i += 4) {
     const double step = 2.0 * kRange / 65535.0;
@@ -113,9 +105,9 @@ TEST(MosaicBoundsTable, EachTexelIsTheLowestCodesOfItsTilesParts) {
     drawScenePass(t);
     drawPostPass(t);
     glFinish();
-    const std::vector<uint8_t> table = texelsOf(mosaicBoundsTarget().framebuffer, size.columns, size.rows);
+    const std::vector<uint8_t> table = readFramebufferBytes(mosaicBoundsTarget().framebuffer, size.columns, size.rows);
     const std::vector<uint8_t> partTexels =
-        texelsOf(mosaicBoundsPartsTarget().framebuffer, size.columns * parts, size.rows * parts);
+        readFramebufferBytes(mosaicBoundsPartsTarget().framebuffer, size.columns * parts, size.rows * parts);
     int split = 0;  // tiles whose parts hold different codes
     for (int row = 0; row < size.rows; ++row)
       for (int column = 0; column < size.columns; ++column) {

@@ -27,21 +27,7 @@ constexpr int kFsaa = 4;
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes readFramebuffer(GLuint framebuffer) {
-  Bytes bytes(static_cast<size_t>(kW) * kH * 4);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
-  return bytes;
-}
-
-Bytes toBytes(const FloatImage& image) {
-  Bytes bytes;
-  bytes.reserve(image.pixels.size() * 4);
-  for (const Vec4& p : image.pixels)
-    for (float v : {p.x, p.y, p.z, p.w}) bytes.push_back(static_cast<uint8_t>(std::lround(v * 255.f)));
-  return bytes;
-}
+Bytes readFramebuffer(GLuint framebuffer) { return readFramebufferBytes(framebuffer, kW, kH); }
 
 int differingPixels(const Bytes& a, const Bytes& b) {
   int count = 0;
@@ -65,7 +51,7 @@ GLuint postProgramWith(const std::string& switches) {
 // The post pass of global time t by `program` over the pipeline's scene picture, with
 // `table` on the table's unit.
 Bytes postPassBy(GLuint program, double t, GLuint table) {
-  return toBytes(drawProgramToBytes(program, kW, kH, [&] {
+  return imageBytes(drawProgramToBytes(program, kW, kH, [&] {
     glActiveTexture(GL_TEXTURE0 + kMosaicBoundsTextureUnit);
     glBindTexture(GL_TEXTURE_2D, table);
     glActiveTexture(GL_TEXTURE0);

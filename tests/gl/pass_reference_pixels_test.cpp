@@ -88,22 +88,7 @@ const std::vector<std::string> kPostUnits = {"passes/post",   "library/scale", "
 // RGBA8 pixels, bottom row first.
 using Bytes = std::vector<uint8_t>;
 
-Bytes readFramebuffer(GLuint framebuffer) {
-  Bytes bytes(static_cast<size_t>(kW) * kH * 4);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
-  return bytes;
-}
-
-Bytes toBytes(const FloatImage& image) {
-  Bytes bytes;
-  bytes.reserve(image.pixels.size() * 4);
-  for (const Vec4& p : image.pixels) {
-    for (float v : {p.x, p.y, p.z, p.w}) bytes.push_back(static_cast<uint8_t>(std::lround(v * 255.f)));
-  }
-  return bytes;
-}
+Bytes readFramebuffer(GLuint framebuffer) { return readFramebufferBytes(framebuffer, kW, kH); }
 
 // How far one picture is from another, over the colour channels.
 struct Difference {
@@ -182,7 +167,7 @@ class PassReferencePixels : public ::testing::Test {
       start = kSceneTimes[1].startTime;
     }
     const GLuint program = referenceProgram({unit});
-    return toBytes(drawProgramToBytes(program, kW, kH, [&] {
+    return imageBytes(drawProgramToBytes(program, kW, kH, [&] {
       glUniform1f(glGetUniformLocation(program, "iTime"), static_cast<float>(t - start));
       glUniform2f(glGetUniformLocation(program, "iResolution"), float(kW), float(kH));
     }));
@@ -191,7 +176,7 @@ class PassReferencePixels : public ::testing::Test {
   // The reference post pass over the pipeline's scene picture of the frame.
   Bytes referencePost(double t) {
     const GLuint program = referenceProgram(kPostUnits);
-    return toBytes(drawProgramToBytes(program, kW, kH, [&] {
+    return imageBytes(drawProgramToBytes(program, kW, kH, [&] {
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, sceneTarget().texture);
       glUniform1i(glGetUniformLocation(program, "iChannel0"), 0);
@@ -282,7 +267,7 @@ TEST_F(PassReferencePixels, LoadingScreenIsIdentical) {
   const GLuint reference = referenceProgram({"passes/loading_screen"});
   for (float progress : {0.f, 0.37f, 1.f}) {
     auto draw = [&](GLuint program) {
-      return toBytes(drawProgramToBytes(program, kW, kH, [&] {
+      return imageBytes(drawProgramToBytes(program, kW, kH, [&] {
         glUniform1f(glGetUniformLocation(program, "iProgress"), progress);
         glUniform2f(glGetUniformLocation(program, "iResolution"), float(kW), float(kH));
       }));

@@ -90,6 +90,23 @@ FloatImage draw(GLuint program, int w, int h, const std::function<void()>& setUn
 
 void* lookUpGlFunction(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 
+std::vector<uint8_t> readFramebufferBytes(GLuint framebuffer, int w, int h) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(w) * h * 4);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+  return bytes;
+}
+
+std::vector<uint8_t> imageBytes(const FloatImage& image) {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(image.pixels.size() * 4);
+  for (const Vec4& p : image.pixels) {
+    for (float v : {p.x, p.y, p.z, p.w}) bytes.push_back(static_cast<uint8_t>(std::lround(v * 255.f)));
+  }
+  return bytes;
+}
+
 void ensureGlContext() {
   std::string error;
   ASSERT_TRUE(createHeadlessGlContext(64, 64, &error)) << error;

@@ -2,6 +2,7 @@
 // draw whole programs at small sizes, reading the values back exactly.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,6 +45,14 @@ std::vector<Vec4> evaluateProbe(const std::vector<const char*>& units, const std
 // setUniforms with the program in use; float (RGBA32F) or byte (RGBA8, read as /255).
 FloatImage drawProgramToFloat(GLuint program, int w, int h, const std::function<void()>& setUniforms);
 FloatImage drawProgramToBytes(GLuint program, int w, int h, const std::function<void()>& setUniforms);
+
+// The RGBA8 pixels of `framebuffer`'s w x h lower left corner, bottom row first, tightly
+// packed.
+std::vector<uint8_t> readFramebufferBytes(GLuint framebuffer, int w, int h);
+
+// An image of values 0..1 as RGBA8 bytes (each rounded to the nearest of 255 steps), in its
+// own order.
+std::vector<uint8_t> imageBytes(const FloatImage& image);
 
 // A new RGBA8 texture of w x h from `rgba` (rows bottom first, tightly packed), bound to the
 // active texture unit, with `filter` for both filters and repeat wrap (as the targets are).
