@@ -111,58 +111,73 @@ void mfnoise(in vec2 x, in float d, in float b, in float e, out float n)
     n *= (1. - e) / (1. - pow(e, m));
 }
 
-// Smooth minimum: dips below both distances by at most k/6 where they are equal.
-// The cube of the overlap k - |a - b| is scaled once, by 1 / (6 k^2).
-void smoothmin(in float a, in float b, in float k, out float dst)
+// Smooth minimum, per component: dips below both distances by at most k/6
+// where they are equal. The cube of the overlap k - |a - b| is scaled once, by
+// 1 / (6 k^2).
+void smoothmin(in vec3 a, in vec3 b, in float k, out vec3 dst)
 {
-    float h = max(k - abs(a - b), 0.);
+    vec3 h = max(k - abs(a - b), 0.);
     dst = min(a, b) - h * h * h * (1. / (6. * k * k));
 }
 
-// Cell border distance with smoothed corners. Every lattice cell q owns the
-// point q + (rand(q), rand(q - 1.3)); the nearest of the nine points around x
-// is the cell's point pf, and the distances to the bisectors between pf and
-// its eight neighbours are merged with smoothmin. The points' hashes come from
-// the table, two cells of a column in one texel.
-void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
+// The hashes of the cell points of the 3 x 3 cells around lattice point y, from
+// five table texels at fixed offsets from y's own (kept off the table's edges,
+// which the traps never reach): three texels of two cells above each other for
+// the lower two rows, one of two cells side by side and one more for the top
+// row. Cell (i, j) is entry 3 (i + 1) + (j + 1).
+void cellhashes(in vec2 y, out vec2 hashes[9])
 {
-    // The points are taken relative to the corner y of x's cell: f and the points
-    // then lie within 2 of the origin, where floats are finer than at x.
-    vec2 y = floor(x);
-    vec2 f = x - y;
-    // The table texel of cell y (kept off the table's edges, which the traps
-    // never reach); the 3 x 3 cells around it are read at fixed offsets from it:
-    // three texels of two cells above each other for the lower two rows, one of
-    // two cells side by side and one more for the top row.
     vec2 base = latticetexel(y, 0., 1.);
     vec4 column0 = tabletexel(base + vec2(-1., -1.));
     vec4 column1 = tabletexel(base + vec2(0., -1.));
     vec4 column2 = tabletexel(base + vec2(1., -1.));
     vec4 top01 = tabletexel(base + vec2(-1., 1. + 128.));
     vec2 top2 = tabletexel(base + vec2(1., 1.)).xy;
-    vec2 hashes[9] = vec2[9](column0.xy, column0.zw, top01.xy, column1.xy, column1.zw, top01.zw, column2.xy,
-                             column2.zw, top2);
-    vec2 points[9];
-    float dists[9];
-    float best = 100.;
-    // The nearest point is kept as it is found: reading it back from the array by
-    // its index would keep the array in memory instead of in registers. Squared
+    hashes = vec2[9](column0.xy, column0.zw, top01.xy, column1.xy, column1.zw, top01.zw, column2.xy, column2.zw,
+                     top2);
+}
+
+// Cell border distance with smoothed corners, for three points at once (one
+// per component of the result). Every lattice cell q owns the point
+// q + (rand(q), rand(q - 1.3)); the nearest of the nine points around x is the
+// cell's point pf, and the distances to the bisectors between pf and its eight
+// neighbours are merged with smoothmin. The three points' patterns are worked
+// out side by side in the components of vec3 values: each component takes the
+// same steps as a pattern worked out alone, and the three sequential merges
+// interleave instead of waiting on each other.
+vec3 dsmoothvoronoi3(in vec2 xa, in vec2 xb, in vec2 xc)
+{
+    // The points are taken relative to the corner y of x's cell: f and the points
+    // then lie within 2 of the origin, where floats are finer than at x.
+    vec2 ya = floor(xa), yb = floor(xb), yc = floor(xc);
+    vec3 fx = vec3(xa.x, xb.x, xc.x) - vec3(ya.x, yb.x, yc.x);
+    vec3 fy = vec3(xa.y, xb.y, xc.y) - vec3(ya.y, yb.y, yc.y);
+    vec2 ha[9], hb[9], hc[9];
+    cellhashes(ya, ha);
+    cellhashes(yb, hb);
+    cellhashes(yc, hc);
+    vec3 px[9], py[9];
+    vec3 dists[9];
+    vec3 best = vec3(100.);
+    // The nearest point is kept as it is found: reading it back from the arrays
+    // by its index would keep them in memory instead of in registers. Squared
     // distances order the points as their distances do.
-    vec2 pf;
+    vec3 pfx, pfy;
     for(int i = -1; i <= 1; ++i)
     {
         for(int j = -1; j <= 1; ++j)
         {
             int k = 3 * (i + 1) + (j + 1);
-            points[k] = vec2(float(i), float(j)) + hashes[k];
-            vec2 dp = f - points[k];
-            float l = dot(dp, dp);
+            px[k] = float(i) + vec3(ha[k].x, hb[k].x, hc[k].x);
+            py[k] = float(j) + vec3(ha[k].y, hb[k].y, hc[k].y);
+            vec3 dx = fx - px[k];
+            vec3 dy = fy - py[k];
+            vec3 l = dx * dx + dy * dy;
             dists[k] = l;
-            if(l < best)
-            {
-                best = l;
-                pf = points[k];
-            }
+            bvec3 nearer = lessThan(l, best);
+            best = mix(best, l, nearer);
+            pfx = mix(pfx, px[k], nearer);
+            pfy = mix(pfy, py[k], nearer);
         }
     }
     // The distance from x to the bisector of pf and p is
@@ -177,20 +192,20 @@ void dsmoothvoronoi(in vec2 x, out float d, out vec2 ind)
     // and is merged by a plain minimum: the smooth one differs from it only where
     // that bisector lies beyond 1.6, and there a nearer bisector later in the
     // merge replaces the value whole (no frame of the scene changes).
-    float ret = 2.;
+    vec3 ret = vec3(2.);
     for(int k = 0; k < 9; ++k)
     {
-        vec2 o = points[k] - pf;
-        float oo = dot(o, o);
-        float e = (dists[k] - best) * inversesqrt(oo);
-        e = oo == 0. ? 20. : e;
+        vec3 ox = px[k] - pfx;
+        vec3 oy = py[k] - pfy;
+        vec3 oo = ox * ox + oy * oy;
+        vec3 e = (dists[k] - best) * inversesqrt(oo);
+        e = mix(e, vec3(20.), equal(oo, vec3(0.)));
         if(k == 0)
             ret = min(ret, e);
         else
             smoothmin(ret, e, 0.4, ret);
     }
-    d = 0.5 * ret;
-    ind = y + pf;
+    return 0.5 * ret;
 }
 
 // Antialiasing step: coverage 1 at d <= -1.5 pixels, 0 at d >= 1.5 pixels.
@@ -296,31 +311,31 @@ vec3 orbittraps(in vec2 cc, in vec2 ln)
     // The orbit does not depend on the traps, so whether it leaves the radius is
     // known from the cheap steps alone, before any trap is evaluated: an orbit
     // that leaves at any step is black whatever its traps were.
+    // Its points are kept for the traps.
     vec2 z = c.yy;
+    vec2 orbit[10];
     for(int i = 0; i < 10; ++i)
     {
         z = orbitstep(z, cc, cc2, sincc, ln, r10, r20, r30, r40, r50);
+        orbit[i] = z;
         if(dot(z, z) > 4.) return c.yyy;
     }
 
-    // The traps of the orbit that stays inside, its steps taken again (cheaper
-    // than keeping its points). The square root is monotonic, so the root of the
-    // least trap value is the least of their roots: one root at the end instead
-    // of one per step.
+    // The traps of the orbit that stays inside. The square root is monotonic, so
+    // the root of the least trap value is the least of their roots: one root at
+    // the end instead of one per step. The loop's exit is tested at its foot as
+    // well: a loop whose only exit is at its head runs its body once more on
+    // software GL, with every lane masked, after the last step.
     vec3 dist = vec3(1.e8);
-    z = c.yy;
     for(int i = 0; i < 10; ++i)
     {
-        z = orbitstep(z, cc, cc2, sincc, ln, r10, r20, r30, r40, r50);
+        z = orbit[i];
         float se;
         latticenoise(z, se);
-        float wa, wb, wc;
-        vec2 ind;
-        dsmoothvoronoi(12. * z - se, wa, ind);
-        dsmoothvoronoi(4.3 * z + se, wb, ind);
-        dsmoothvoronoi(3.3 * z - se, wc, ind);
-        vec3 da = vec3(abs(wa - 0.001) - 0.001, abs(wb - 0.1) - 0.001, abs(wc - 0.01) - 0.0001);
+        vec3 w = dsmoothvoronoi3(12. * z - se, 4.3 * z + se, 3.3 * z - se);
+        vec3 da = vec3(abs(w.x - 0.001) - 0.001, abs(w.y - 0.1) - 0.001, abs(w.z - 0.01) - 0.0001);
         dist = min(dist, da);
+        if(i >= 9) break;
     }
     traproot(dist, dist);
     return sqrt(dist);
