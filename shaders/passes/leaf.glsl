@@ -77,6 +77,13 @@ void smoothmin(in float a, in float b, in float k, out float dst)
     dst = min(a, b) - h * h * h * (k / 6.);
 }
 
+// smoothmin per component.
+void smoothmin(in vec3 a, in vec3 b, in float k, out vec3 dst)
+{
+    vec3 h = max(1. - abs(a - b) * (1. / k), 0.);
+    dst = min(a, b) - h * h * h * (k / 6.);
+}
+
 // Union of two distance-material pairs; on equal distances the second wins.
 void add(in vec2 sda, in vec2 sdb, out vec2 sdf)
 {
@@ -205,35 +212,39 @@ void dsmoothvoronoi3(in vec2 x, in vec2 xx, in vec2 xy, out vec3 d)
             points[3 * (i + 1) + (j + 1)] = q + vec2(rx, ry);
         }
     }
-    for(int s = 0; s < 3; ++s)
+    // The three points' searches and merges are worked out side by side in the
+    // components of vec3 values: each component takes the same steps as one
+    // point alone, and the three sequential merges interleave instead of waiting
+    // on each other.
+    vec3 px = vec3(x.x, xx.x, xy.x);
+    vec3 py = vec3(x.y, xx.y, xy.y);
+    vec3 nearest = vec3(0.);
+    vec3 best = vec3(100.);
+    vec3 pfx, pfy;
+    for(int k = 0; k < 9; ++k)
     {
-        vec2 p = s == 0 ? x : (s == 1 ? xx : xy);
-        int nearest = 0;
-        float best = 100.;
-        vec2 pf;
-        for(int k = 0; k < 9; ++k)
-        {
-            vec2 dp = p - points[k];
-            float l = dot(dp, dp);
-            if(l < best)
-            {
-                best = l;
-                nearest = k;
-                pf = points[k];
-            }
-        }
-        float ret = 1.;
-        vec2 pq = p - pf;
-        for(int k = 0; k < 9; ++k)
-        {
-            vec2 o = points[k] - pf;
-            float oo = dot(o, o);
-            float e = abs(0.5 * oo - dot(pq, o)) * inversesqrt(oo);
-            e = k == nearest ? 10. : e;
-            smoothmin(ret, e, 0.2, ret);
-        }
-        d[s] = ret;
+        vec3 dx = px - points[k].x;
+        vec3 dy = py - points[k].y;
+        vec3 l = dx * dx + dy * dy;
+        bvec3 nearer = lessThan(l, best);
+        best = mix(best, l, nearer);
+        nearest = mix(nearest, vec3(float(k)), nearer);
+        pfx = mix(pfx, vec3(points[k].x), nearer);
+        pfy = mix(pfy, vec3(points[k].y), nearer);
     }
+    vec3 ret = vec3(1.);
+    vec3 pqx = px - pfx;
+    vec3 pqy = py - pfy;
+    for(int k = 0; k < 9; ++k)
+    {
+        vec3 ox = points[k].x - pfx;
+        vec3 oy = points[k].y - pfy;
+        vec3 oo = ox * ox + oy * oy;
+        vec3 e = abs(0.5 * oo - (pqx * ox + pqy * oy)) * inversesqrt(oo);
+        e = mix(e, vec3(10.), equal(nearest, vec3(float(k))));
+        smoothmin(ret, e, 0.2, ret);
+    }
+    d = ret;
 }
 
 // Distance to the slab of height h centred on z = 0, standing over the region
