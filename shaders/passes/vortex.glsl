@@ -273,7 +273,10 @@ void dvortex(in vec2 x, out float ret)
     int last = everysegment ? 73 : stripStart[strip + 1];
     if(abs(x.x) > 0.5 || abs(x.y) > 0.145) last = first;
     for(int j = first; j < last; ++j)
+    {
         outlinesegment(x, 4 * (everysegment ? j + 4 : stripSegment[j]), ret, crossings);
+        if(j + 1 >= last) break;  // (the head's test at the foot, as for the layers)
+    }
     if(crossings - 2 * (crossings / 2) == 1) ret = -ret;
 }
 
@@ -496,7 +499,9 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
         colorize(R(phi) * x.xy - 0.04 * dx, a, b);
         col += weight * b;
         weight *= a;
-        if(weight == 0.) break;
+        // The head's test at the foot as well: a loop that only leaves at its head
+        // runs its body once more on software GL, every lane masked.
+        if(weight == 0. || i == 0) break;
     }
 
     fragColor = vec4(clamp(col, 0., 1.), 1.);
