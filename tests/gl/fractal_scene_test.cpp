@@ -185,6 +185,51 @@ TEST(FractalScene, TheHashTableHoldsTheScenesOwnHashesToTheLastBit) {
   EXPECT_GT(most, 0.95f);
 }
 
+TEST(FractalScene, EachComponentOfTheThreeCellPatternsIsThatPointsOwn) {
+  // Three points per row, over the lattice range the traps reach, given in turn in every
+  // place of dsmoothvoronoi3: a point's distance must not depend on the place it is given
+  // in nor on the other two points (a component that takes another's hashes, nearest point
+  // or merge gives another value when the points move round).
+  std::vector<std::vector<Vec4>> rows;
+  for (int i = 0; i < 60; ++i) {
+    const float x = -20.f + 0.67f * i, y = 17.f - 0.59f * i;
+    rows.push_back({{x, y, 0.37f * x - 5.1f, 3.3f - 0.8f * y}});
+  }
+  const std::string unit = fractalFunctions();
+  const std::string declarations = "vec3 dsmoothvoronoi3(in vec2 xa, in vec2 xb, in vec2 xc);";
+  const std::string points = "vec2 p = a.xy, q = a.zw, s = a.yx + vec2(0.5, -0.25);\n";
+  const std::vector<Vec4> moved = evaluateProbe(
+      {unit.c_str()},
+      probeOf(declarations, points +
+                                " vec3 v = dsmoothvoronoi3(p, q, s), w = dsmoothvoronoi3(q, s, p);\n"
+                                " vec3 u = dsmoothvoronoi3(s, s, s);\n"
+                                " r = vec4(v.x - w.z, v.y - w.x, v.z - w.y, max(abs(v.z - u.x), abs(v.z - u.z)));"),
+      rows, setHashTable);
+  const std::vector<Vec4> values = evaluateProbe(
+      {unit.c_str()}, probeOf(declarations, points + " r.xyz = dsmoothvoronoi3(p, q, s);"), rows, setHashTable);
+  ASSERT_EQ(moved.size(), rows.size());
+  ASSERT_EQ(values.size(), rows.size());
+  float least = 1.f, most = 0.f;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(moved[i].x, 0.f) << "row " << i;
+    EXPECT_EQ(moved[i].y, 0.f) << "row " << i;
+    EXPECT_EQ(moved[i].z, 0.f) << "row " << i;
+    EXPECT_EQ(moved[i].w, 0.f) << "row " << i;
+    for (float d : {values[i].x, values[i].y, values[i].z}) {
+      ASSERT_TRUE(std::isfinite(d)) << "row " << i;
+      // A distance to the smoothed cell borders: at most the start value 1, a little below
+      // 0 at most where borders meet.
+      EXPECT_LE(d, 1.f) << "row " << i;
+      EXPECT_GE(d, -0.2f) << "row " << i;
+      least = std::min(least, d);
+      most = std::max(most, d);
+    }
+  }
+  // The points fall at many places in their cells: the distances spread.
+  EXPECT_LT(least, 0.1f);
+  EXPECT_GT(most, 0.3f);
+}
+
 TEST(FractalScene, OrbitsFarOutEscapeAndOrbitsNearTheOriginKeepFiniteTraps) {
   // At scene time 0 (the uniform's default): the target is cc z z.
   std::vector<std::vector<Vec4>> rows = {
