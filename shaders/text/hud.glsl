@@ -39,9 +39,17 @@ vec3 resolve(in vec2 fragCoord)
     float b = n - 1.;
     float spacing = 3. / max(b, 1.);
     vec3 sum = c.yyy;
+    // Each loop tests its exit at its foot as well: a loop that only leaves at its head runs
+    // its body once more on software GL, every lane masked, which here costs taps.
     for (float i = 0.; i < n; i += 1.)
+    {
         for (float j = 0.; j < n; j += 1.)
+        {
             sum += texture(iChannel0, (fragCoord + (vec2(i, j) - .5 * b) * spacing) / iResolution).rgb;
+            if (j + 1. >= n) break;
+        }
+        if (i + 1. >= n) break;
+    }
     return sum / (n * n);
 }
 
