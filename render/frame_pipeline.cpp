@@ -177,24 +177,33 @@ void drawPostPieces(double t, int width, int height, float fsaa) {
              passBandRows(width));
 }
 
-// HUD pass (light enough to go whole): the band's rows with the build without the title card (which never reaches
-// them), the title card's rectangle while it may show with the build without the band, the
-// rest with the resolve and frame only. In frames so small that the card reaches the band's
-// rows, the full program draws the whole window while the card may show.
+// HUD pass (light enough to go whole): each of the band's two text rectangles with the build
+// that draws that text (the title card never reaches them), the rest of the band's rows with
+// the build that draws the band's panels only, the title card's rectangle while it may show
+// with the build without the band, the rest with the resolve and frame only. In frames so
+// small that the card reaches the band's rows, or that the two text rectangles meet, the
+// full program draws the whole window.
 void drawHudPieces(double t, int width, int height, float fsaa) {
   const ShaderProgram* plain = passVariant(kHudWithoutText);
   const ShaderProgram* card = passVariant(kHudWithoutBand);
-  const ShaderProgram* band = passVariant(kHudWithoutTitleCard);
-  PassPiece pieces[6];
+  const ShaderProgram* left = passVariant(kHudBandLeft);
+  const ShaderProgram* right = passVariant(kHudBandRight);
+  const ShaderProgram* panels = passVariant(kHudBandPanels);
+  const PixelRect text[2] = {hudBandLeftTextRect(width, height), hudBandRightTextRect(width, height)};
+  PassPiece pieces[24];
   int count = 0;
-  if (plain == nullptr || card == nullptr || band == nullptr ||
-      (titleCardMayShow(t) && titleCardReachesBand(width, height))) {
+  if (plain == nullptr || card == nullptr || left == nullptr || right == nullptr || panels == nullptr ||
+      (titleCardMayShow(t) && titleCardReachesBand(width, height)) || !isEmpty(clipped(text[0], text[1]))) {
     pieces[count++] = {&shaderPrograms[kHudProgram], windowRect(width, height)};
   } else {
     const PixelRect bandRect = hudBandRect(width, height);
     const PixelRect belowBand = {0, 0, width, bandRect.y0};
     const PixelRect cardRect = titleCardMayShow(t) ? titleCardRect(width, height) : PixelRect{0, 0, 0, 0};
-    pieces[count++] = {band, bandRect};
+    pieces[count++] = {left, text[0]};
+    pieces[count++] = {right, text[1]};
+    PixelRect aroundText[16];
+    const int around = rectsAroundAll(bandRect, text, 2, aroundText);
+    for (int i = 0; i < around; ++i) pieces[count++] = {panels, aroundText[i]};
     pieces[count++] = {card, cardRect};
     count = addAround(pieces, count, plain, belowBand, cardRect);
   }
@@ -222,7 +231,9 @@ constexpr WarmUp kWarmUps[] = {
     {WarmTarget::Post, -1 - kPostWithoutLayers},
     {WarmTarget::Hud, -1 - kHudWithoutText},
     {WarmTarget::Hud, -1 - kHudWithoutBand},  // the title card's rectangle
-    {WarmTarget::Hud, -1 - kHudWithoutTitleCard},
+    {WarmTarget::Hud, -1 - kHudBandLeft},
+    {WarmTarget::Hud, -1 - kHudBandRight},
+    {WarmTarget::Hud, -1 - kHudBandPanels},
 };
 
 // The framebuffers a warm-up step draws into.

@@ -9,9 +9,11 @@
 enum PassVariant : int {
   kHudWithoutText = 0,       // the resolve and the screen frame
   kHudWithoutBand = 1,       // the resolve, the title card and the screen frame
-  kHudWithoutTitleCard = 2,  // the resolve, the band and the screen frame
+  kHudBandLeft = 2,          // the resolve, the band's panels with the left one's text and the screen frame
   kPostWithoutLayers = 3,    // the scene colour and the scanline tint
-  kPassVariantCount = 4,
+  kHudBandPanels = 4,        // the resolve, the band's panels without their text and the screen frame
+  kHudBandRight = 5,         // the resolve, the band's panels with the right one's text and the screen frame
+  kPassVariantCount = 6,
 };
 
 // Compiles and links every variant; the registry's programs must be linked. Each variant

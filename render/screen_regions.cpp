@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+
+#include "data/text_data.h"
 
 namespace {
 
@@ -30,6 +33,30 @@ PixelRect hudBandRect(int w, int h) {
 
 namespace {
 
+// The pixels whose centres lie within the uv rectangle [ux0, ux1] x [uy0, uy1] (uv as the HUD
+// measures it: the window's centre at 0, its height 1), grown by `reach` pixels and the
+// spare ones.
+PixelRect uvRectPixels(int w, int h, double ux0, double uy0, double ux1, double uy1, double reach) {
+  const double cx = 0.5 * w, cy = 0.5 * h;
+  return {floorToInt(cx + ux0 * h - reach) - kSparePixels, floorToInt(cy + uy0 * h - reach) - kSparePixels,
+          ceilToInt(cx + ux1 * h + reach) + kSparePixels, ceilToInt(cy + uy1 * h + reach) + kSparePixels};
+}
+
+// The box of a HUD string: characters in cells of side 2 size, the anchor at the centre of
+// the first cell, the string's box (as the shader bounds it) from 3 size left of the anchor
+// to size (2 len - 3) right of it and size above and below; outside it a glyph's distance
+// is at least half a size.
+struct UvBox {
+  double x0, y0, x1, y1;
+};
+UvBox stringBox(double anchorX, double anchorY, double size, std::size_t length) {
+  const double len = static_cast<double>(length);
+  return {anchorX - 3. * size, anchorY - size, anchorX + size * (2. * len - 3.), anchorY + size};
+}
+UvBox joined(const UvBox& a, const UvBox& b) {
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
 // The title card's rectangle clipped to the window only.
 PixelRect titleCardInWindow(int w, int h) {
   // Line 1 is string 9 (12 characters), line 2 string 2 (7), both at size 0.03 and anchored
@@ -44,7 +71,35 @@ PixelRect titleCardInWindow(int w, int h) {
   return clipped(card, windowRect(w, h));
 }
 
+// A text box of the band grown by the reach of its text beyond its strings' boxes: the
+// outlines reach 0.004 beyond a glyph (the group name's) and the soft edge 1.5 pixels; kept
+// inside the band.
+PixelRect bandTextPixels(int w, int h, const UvBox& box) {
+  return clipped(uvRectPixels(w, h, box.x0 - 0.004, box.y0 - 0.004, box.x1 + 0.004, box.y1 + 0.004, 1.5),
+                 hudBandRect(w, h));
+}
+
 }  // namespace
+
+PixelRect hudBandLeftTextRect(int w, int h) {
+  const double a = static_cast<double>(w) / h;
+  const auto strings = textStrings();
+  // The credits, strings 4 to 8 at size 0.004 anchored at x = -0.2475 a, y = 0.4644 down to
+  // 0.4356; the group name, string 2 at size 0.02 anchored at (-0.3825 a, 0.45).
+  UvBox box = stringBox(-0.3825 * a, 0.45, 0.02, strings[2].size());
+  for (int i = 4; i <= 8; ++i) {
+    box = joined(box, stringBox(-0.2475 * a, 0.4644 - 0.0072 * (i - 4), 0.004, strings[i].size()));
+  }
+  return bandTextPixels(w, h, box);
+}
+
+PixelRect hudBandRightTextRect(int w, int h) {
+  // The clock's five glyphs and the milliseconds' five places at size 0.01 anchored at
+  // x = 0.43875 a, y = 0.4725 and 0.45. Place k's glyph (size 0.007, its square 0.014 either
+  // side of its centre) is centred (2 k - 0.7) 0.01 right of the anchor.
+  const double clockX = 0.43875 * static_cast<double>(w) / h;
+  return bandTextPixels(w, h, {clockX - 0.007 - 0.014, 0.45 - 0.014, clockX + 0.073 + 0.014, 0.4725 + 0.014});
+}
 
 PixelRect titleCardRect(int w, int h) {
   const PixelRect belowBand = {0, 0, w, hudBandRect(w, h).y0};
@@ -85,5 +140,19 @@ int rectsAround(const PixelRect& area, const PixelRect& hole, PixelRect parts[4]
   add({area.x0, h.y1, area.x1, area.y1});
   add({area.x0, h.y0, h.x0, h.y1});
   add({h.x1, h.y0, area.x1, h.y1});
+  return count;
+}
+
+int rectsAroundAll(const PixelRect& area, const PixelRect* holes, int holeCount, PixelRect parts[16]) {
+  if (isEmpty(area)) return 0;
+  int count = 0;
+  parts[count++] = area;
+  for (int k = 0; k < holeCount && k < 2; ++k) {
+    PixelRect next[16];
+    int n = 0;
+    for (int i = 0; i < count; ++i) n += rectsAround(parts[i], holes[k], next + n);
+    for (int i = 0; i < n; ++i) parts[i] = next[i];
+    count = n;
+  }
   return count;
 }

@@ -20,6 +20,13 @@ PixelRect windowRect(int w, int h);
 // The HUD band: every row whose pixel centres lie above uv.y = 0.38, and two more.
 PixelRect hudBandRect(int w, int h);
 
+// The band's text, as two rectangles inside the band: the credits and the group name on
+// the left panel, the clock and its milliseconds on the right one. Each holds the strings'
+// boxes grown by their outlines and antialiasing edge, with a few pixels to spare: outside
+// it that text leaves every pixel as the band's panels left it.
+PixelRect hudBandLeftTextRect(int w, int h);
+PixelRect hudBandRightTextRect(int w, int h);
+
 // The title card at full size: the rectangles of its two strings grown by the card's
 // margin, frame line and antialiasing edge, with a few pixels to spare; clipped to the
 // window and kept below the band.
@@ -44,3 +51,7 @@ bool mosaicMayShow(double t);
 // The parts of `area` outside `hole` as up to four rectangles (below, above, left, right
 // of it); returns how many were written to `parts`.
 int rectsAround(const PixelRect& area, const PixelRect& hole, PixelRect parts[4]);
+
+// The parts of `area` outside every one of `holeCount` holes (at most two): up to sixteen
+// rectangles, written to `parts`; returns how many.
+int rectsAroundAll(const PixelRect& area, const PixelRect* holes, int holeCount, PixelRect parts[16]);

@@ -16,6 +16,15 @@ const vec3 c = vec3(1., 0., -1.);
 #ifndef HUD_TITLE_CARD
 #define HUD_TITLE_CARD 1
 #endif
+// The band's text on its panels: the credits and the group name on the left one, the clock
+// on the right one. A build without either draws the band's panels only, for the band's
+// pixels that the text it leaves out cannot reach.
+#ifndef HUD_BAND_LEFT_TEXT
+#define HUD_BAND_LEFT_TEXT 1
+#endif
+#ifndef HUD_BAND_RIGHT_TEXT
+#define HUD_BAND_RIGHT_TEXT 1
+#endif
 
 void dbox(in vec2 x, in vec2 b, out float d);
 void stroke(in float d0, in float s, out float d);
@@ -60,6 +69,7 @@ void drawBand(in vec2 uv, in float a, inout vec3 col)
     addwindow(uv - vec2(-.2025 * a, .45), col, vec2(.4, .04));
     addwindow((uv - vec2(.4365 * a, .45)) * c.zx, col, vec2(.1, .04));
 
+#if HUD_BAND_LEFT_TEXT
     float da;
     dstring(uv - vec2(-.2475 * a, .4644), 4., .004, d);
     dstring(uv - vec2(-.2475 * a, .4572), 5., .004, da);
@@ -77,13 +87,16 @@ void drawBand(in vec2 uv, in float a, inout vec3 col)
     col = mix(col, mix(col, c.xxx, .5), sm(d));
     stroke(d - .002, .002, e);
     col = mix(col, vec3(1., .4, .39), sm(e));
+#endif
 
+#if HUD_BAND_RIGHT_TEXT
     // Clock in minutes and seconds, and the milliseconds beneath it as outlines.
     dtime(uv - vec2(.43875 * a, .4725), iTime, .01, d);
     col = mix(col, c.xxx, sm(d));
     dint(uv - vec2(.43875 * a, .45), floor(1000. * fract(iTime)), .01, 4., d);
     stroke(d - .001, .0005, e);
     col = mix(col, c.xxx, sm(e));
+#endif
 }
 
 // Title card from 10 to 15 s: white letters on a black card with a white frame line,

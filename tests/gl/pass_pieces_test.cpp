@@ -41,22 +41,33 @@ TEST(PassPieces, GiveTheFullProgramsPixelsAtEveryKindOfMoment) {
   // Gate open at 5, 12, 30, 69 and 99.9 s (the emblem shows); title card growing, standing
   // and shrinking at 10.6, 12 and 14.8 s; mosaic at 66 and 69 s; band only at 45 s; the
   // last frame at 100 s.
-  const double times[] = {5.0, 10.6, 12.0, 14.8, 30.0, 45.0, 66.0, 69.0, 99.9, 100.0};
-  // 16:9 and 4:3 (the title card reaches past the left edge), with a resolve of 4 taps; and
-  // frames so small that the title card reaches the band's rows.
-  for (const Size size : {Size{192, 108}, Size{160, 120}, Size{28, 16}, Size{16, 9}, Size{7, 5}}) {
+  const std::vector<double> everyKind = {5.0, 10.6, 12.0, 14.8, 30.0, 45.0, 66.0, 69.0, 99.9, 100.0};
+  // 16:9 and 4:3 (the title card reaches past the left edge), with a resolve of 4 taps;
+  // frames so small that the title card reaches the band's rows; and a frame large enough
+  // for the band's text to stand many pixels inside its rectangles (title card, band only).
+  struct Case {
+    Size size;
+    std::vector<double> times;
+  };
+  const Case cases[] = {{{192, 108}, everyKind}, {{160, 120}, everyKind}, {{28, 16}, everyKind},
+                        {{16, 9}, everyKind},    {{7, 5}, everyKind},      {{640, 360}, {12.0, 45.0}}};
+  for (const Case& c : cases) {
+    const Size size = c.size;
+    const std::vector<double>& times = c.times;
     std::string error;
     ASSERT_TRUE(prepareHeadlessPipeline(size.w, size.h, 4, &error)) << error;
     ASSERT_NE(passVariant(kHudWithoutText), nullptr);
     ASSERT_NE(passVariant(kHudWithoutBand), nullptr);
-    ASSERT_NE(passVariant(kHudWithoutTitleCard), nullptr);
+    ASSERT_NE(passVariant(kHudBandLeft), nullptr);
+    ASSERT_NE(passVariant(kHudBandRight), nullptr);
+    ASSERT_NE(passVariant(kHudBandPanels), nullptr);
     ASSERT_NE(passVariant(kPostWithoutLayers), nullptr);
     std::vector<std::vector<uint8_t>> pieces;
     for (double t : times) pieces.push_back(drawPieces(t, size));
 
     resetPassVariants();
     ASSERT_EQ(passVariant(kHudWithoutText), nullptr);
-    for (size_t i = 0; i < std::size(times); ++i) {
+    for (size_t i = 0; i < times.size(); ++i) {
       std::string first;
       EXPECT_EQ(differingPixels(pieces[i], drawPieces(times[i], size), size, &first), 0)
           << size.w << " x " << size.h << " at " << times[i] << " s, first at " << first;

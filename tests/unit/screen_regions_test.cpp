@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+
+#include "data/text_data.h"
 
 namespace {
 
@@ -48,6 +51,47 @@ TEST(ScreenRegions, TheTitleCardRectangleHoldsTheCardAndItsFrameLine) {
     EXPECT_LE(card.y1, hudBandRect(s.w, s.h).y0);
     EXPECT_GE(card.x0, 0);
     EXPECT_LE(card.x1, s.w);
+  }
+}
+
+TEST(ScreenRegions, TheBandTextRectanglesHoldTheTextInsideTheBand) {
+  for (const Size s : kSizes) {
+    const double a = double(s.w) / s.h;
+    const PixelRect band = hudBandRect(s.w, s.h);
+    const PixelRect left = hudBandLeftTextRect(s.w, s.h);
+    const PixelRect right = hudBandRightTextRect(s.w, s.h);
+    // Corners of the text's boxes in uv (the group name's first cell and the longest
+    // credit's end; the clock's first and last glyph squares), with its outline and soft
+    // edge, where they lie inside the window.
+    const double edge = 0.004 + 1.5 / s.h;
+    double longest = 0;
+    for (int i = 4; i <= 8; ++i) longest = std::max(longest, double(textStrings()[i].size()));
+    const double creditsEnd = -0.2475 * a + 0.004 * (2 * longest - 3) + edge;
+    struct Corner {
+      double ux, uy;
+      const PixelRect* rect;
+    };
+    const Corner corners[] = {
+        {-0.3825 * a - 0.06 - edge, 0.43 - edge, &left},   {-0.3825 * a - 0.06 - edge, 0.47 + edge, &left},
+        {creditsEnd, 0.4684, &left},                        {creditsEnd, 0.4316, &left},
+        {0.43875 * a - 0.021 - edge, 0.436 - edge, &right}, {0.43875 * a + 0.087 + edge, 0.4865 + edge, &right},
+    };
+    for (const Corner& c : corners) {
+      const int x = static_cast<int>(std::floor((c.ux + 0.5 * a) * s.h));
+      const int y = static_cast<int>(std::floor((c.uy + 0.5) * s.h));
+      if (x < 0 || x >= s.w || y < 0 || y >= s.h) continue;
+      EXPECT_TRUE(contains(*c.rect, x, y)) << s.w << " x " << s.h << " at " << x << ", " << y;
+    }
+    for (const PixelRect* r : {&left, &right}) {
+      EXPECT_GE(r->y0, band.y0) << s.w << " x " << s.h;
+      EXPECT_GE(r->x0, 0) << s.w << " x " << s.h;
+      EXPECT_LE(r->x1, s.w) << s.w << " x " << s.h;
+      EXPECT_LE(r->y1, s.h) << s.w << " x " << s.h;
+    }
+    // Apart at every size a presentation runs at, so that each draws with its own build.
+    if (s.h >= 180) {
+      EXPECT_TRUE(isEmpty(clipped(left, right))) << s.w << " x " << s.h;
+    }
   }
 }
 
@@ -102,6 +146,36 @@ TEST(ScreenRegions, TheRectanglesAroundAHoleTileTheAreaOnce) {
       }
     }
   }
+}
+
+TEST(ScreenRegions, TheRectanglesAroundTwoHolesTileTheAreaOnce) {
+  const PixelRect area = {0, 0, 40, 30};
+  struct Case {
+    PixelRect a, b;
+  };
+  const Case cases[] = {
+      {{2, 5, 12, 20}, {25, 8, 38, 28}},  // apart
+      {{5, 5, 20, 20}, {15, 10, 30, 25}},  // overlapping
+      {{-5, -5, 45, 35}, {10, 10, 20, 20}},  // the first covers the area
+      {{0, 0, 0, 0}, {30, 20, 50, 40}},  // one empty, one past the edge
+      {{50, 50, 60, 60}, {0, 0, 0, 0}},  // none inside
+  };
+  for (const Case& c : cases) {
+    const PixelRect holes[2] = {c.a, c.b};
+    PixelRect parts[16];
+    const int n = rectsAroundAll(area, holes, 2, parts);
+    for (int y = area.y0; y < area.y1; ++y) {
+      for (int x = area.x0; x < area.x1; ++x) {
+        int covered = 0;
+        for (int i = 0; i < n; ++i) covered += contains(parts[i], x, y) ? 1 : 0;
+        const bool inHole = contains(c.a, x, y) || contains(c.b, x, y);
+        ASSERT_EQ(covered, inHole ? 0 : 1) << x << ", " << y << " with holes at " << c.a.x0 << "," << c.a.y0
+                                           << " and " << c.b.x0 << "," << c.b.y0;
+      }
+    }
+  }
+  PixelRect parts[16];
+  EXPECT_EQ(rectsAroundAll({5, 5, 5, 9}, nullptr, 0, parts), 0);  // an empty area has no parts
 }
 
 }  // namespace
