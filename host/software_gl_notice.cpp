@@ -15,12 +15,12 @@ namespace {
 // Seconds of one core per million pixels of a frame on llvmpipe (Mesa 22.3), the mean over
 // the whole production: for the passes (scene, post, HUD text) and for each resolve sample
 // (the HUD's resolve and the mosaic's colour taps). From the median frames of each stretch at
-// 1280 x 720 with 36 samples on 8 threads of a quiet machine (bench_pass_scan: Leaf 72 ms,
-// Vortex 84, the mosaic 140, Fractal 55), weighted by the stretches' lengths: 79 ms a frame,
-// 0.63 core seconds, of which the HUD's 36 resolve samples take about 0.2. A rough figure:
+// 1280 x 720 with 36 samples on 8 threads of a quiet machine (bench_pass_scan: Leaf 60 ms,
+// Vortex 83, the mosaic 138, Fractal 48), weighted by the stretches' lengths: 73 ms a frame,
+// 0.58 core seconds, of which the HUD's 36 resolve samples take about 0.2. A rough figure:
 // the scenes differ by a factor of two, and so do machines (a loaded one gave three times as
 // much).
-constexpr double kCoreSecondsPerMegapixel = 0.47;
+constexpr double kCoreSecondsPerMegapixel = 0.42;
 constexpr double kCoreSecondsPerMegapixelSample = 0.006;
 
 // The cores llvmpipe draws with: LP_NUM_THREADS when set, else every core.
