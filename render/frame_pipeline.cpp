@@ -202,7 +202,7 @@ void drawHudPieces(double t, int width, int height, float fsaa) {
     pieces[count++] = {left, text[0]};
     pieces[count++] = {right, text[1]};
     PixelRect aroundText[16];
-    const int around = rectsAroundAll(bandRect, text, 2, aroundText);
+    const int around = rectsAroundTwo(bandRect, text[0], text[1], aroundText);
     for (int i = 0; i < around; ++i) pieces[count++] = {panels, aroundText[i]};
     pieces[count++] = {card, cardRect};
     count = addAround(pieces, count, plain, belowBand, cardRect);

@@ -15,9 +15,9 @@ constexpr VariantRecipe kRecipes[kPassVariantCount] = {
     {kHudProgram, "#define HUD_BAND 0\n#define HUD_TITLE_CARD 0\n"},
     {kHudProgram, "#define HUD_BAND 0\n"},
     {kHudProgram, "#define HUD_TITLE_CARD 0\n#define HUD_BAND_RIGHT_TEXT 0\n"},
-    {kPostProgram, "#define POST_EMBLEM_AND_MOSAIC 0\n"},
-    {kHudProgram, "#define HUD_TITLE_CARD 0\n#define HUD_BAND_LEFT_TEXT 0\n#define HUD_BAND_RIGHT_TEXT 0\n"},
     {kHudProgram, "#define HUD_TITLE_CARD 0\n#define HUD_BAND_LEFT_TEXT 0\n"},
+    {kHudProgram, "#define HUD_TITLE_CARD 0\n#define HUD_BAND_LEFT_TEXT 0\n#define HUD_BAND_RIGHT_TEXT 0\n"},
+    {kPostProgram, "#define POST_EMBLEM_AND_MOSAIC 0\n"},
 };
 
 // A variant holds its full program's lists, which the registry keeps within these bounds.

@@ -10,9 +10,9 @@ enum PassVariant : int {
   kHudWithoutText = 0,       // the resolve and the screen frame
   kHudWithoutBand = 1,       // the resolve, the title card and the screen frame
   kHudBandLeft = 2,          // the resolve, the band's panels with the left one's text and the screen frame
-  kPostWithoutLayers = 3,    // the scene colour and the scanline tint
+  kHudBandRight = 3,         // the resolve, the band's panels with the right one's text and the screen frame
   kHudBandPanels = 4,        // the resolve, the band's panels without their text and the screen frame
-  kHudBandRight = 5,         // the resolve, the band's panels with the right one's text and the screen frame
+  kPostWithoutLayers = 5,    // the scene colour and the scanline tint
   kPassVariantCount = 6,
 };
 

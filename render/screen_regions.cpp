@@ -143,16 +143,10 @@ int rectsAround(const PixelRect& area, const PixelRect& hole, PixelRect parts[4]
   return count;
 }
 
-int rectsAroundAll(const PixelRect& area, const PixelRect* holes, int holeCount, PixelRect parts[16]) {
-  if (isEmpty(area)) return 0;
+int rectsAroundTwo(const PixelRect& area, const PixelRect& a, const PixelRect& b, PixelRect parts[16]) {
+  PixelRect aroundA[4];
+  const int n = rectsAround(area, a, aroundA);
   int count = 0;
-  parts[count++] = area;
-  for (int k = 0; k < holeCount && k < 2; ++k) {
-    PixelRect next[16];
-    int n = 0;
-    for (int i = 0; i < count; ++i) n += rectsAround(parts[i], holes[k], next + n);
-    for (int i = 0; i < n; ++i) parts[i] = next[i];
-    count = n;
-  }
+  for (int i = 0; i < n; ++i) count += rectsAround(aroundA[i], b, parts + count);
   return count;
 }

@@ -52,6 +52,6 @@ bool mosaicMayShow(double t);
 // of it); returns how many were written to `parts`.
 int rectsAround(const PixelRect& area, const PixelRect& hole, PixelRect parts[4]);
 
-// The parts of `area` outside every one of `holeCount` holes (at most two): up to sixteen
-// rectangles, written to `parts`; returns how many.
-int rectsAroundAll(const PixelRect& area, const PixelRect* holes, int holeCount, PixelRect parts[16]);
+// The parts of `area` outside both holes `a` and `b` (which may overlap) as up to sixteen
+// rectangles; returns how many were written to `parts`.
+int rectsAroundTwo(const PixelRect& area, const PixelRect& a, const PixelRect& b, PixelRect parts[16]);

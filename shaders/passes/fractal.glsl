@@ -93,24 +93,6 @@ void latticenoise(in vec2 t, out float n)
     n = mix(a, b, w.x);
 }
 
-// Octave sum of lfnoise from frequency d up to (not including) b, each octave
-// weighted e times the previous one, normalised by the sum of the weights.
-void mfnoise(in vec2 x, in float d, in float b, in float e, out float n)
-{
-    n = 0.;
-    float a = 1.;
-    float m = 0.;
-    for(float f = d; f < b; f *= 2.)
-    {
-        float v;
-        lfnoise(f * x, v);
-        n += a * v;
-        a *= e;
-        m += 1.;
-    }
-    n *= (1. - e) / (1. - pow(e, m));
-}
-
 // Smooth minimum, per component: dips below both distances by at most k/6
 // where they are equal. The cube of the overlap k - |a - b| is scaled once, by
 // 1 / (6 k^2).

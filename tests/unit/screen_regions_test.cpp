@@ -161,9 +161,8 @@ TEST(ScreenRegions, TheRectanglesAroundTwoHolesTileTheAreaOnce) {
       {{50, 50, 60, 60}, {0, 0, 0, 0}},  // none inside
   };
   for (const Case& c : cases) {
-    const PixelRect holes[2] = {c.a, c.b};
     PixelRect parts[16];
-    const int n = rectsAroundAll(area, holes, 2, parts);
+    const int n = rectsAroundTwo(area, c.a, c.b, parts);
     for (int y = area.y0; y < area.y1; ++y) {
       for (int x = area.x0; x < area.x1; ++x) {
         int covered = 0;
@@ -175,7 +174,7 @@ TEST(ScreenRegions, TheRectanglesAroundTwoHolesTileTheAreaOnce) {
     }
   }
   PixelRect parts[16];
-  EXPECT_EQ(rectsAroundAll({5, 5, 5, 9}, nullptr, 0, parts), 0);  // an empty area has no parts
+  EXPECT_EQ(rectsAroundTwo({5, 5, 5, 9}, {0, 0, 1, 1}, {0, 0, 0, 0}, parts), 0);  // an empty area has no parts
 }
 
 }  // namespace
